@@ -1,0 +1,259 @@
+#pragma once
+// Each component type describes itself once: its authored fields (for the scene loader and the
+// scene checker) and its methods by name (for delayed calls and button bindings).
+//
+//   void Jug::Describe(TypeInfo<Jug>& t) {
+//       t.Field("PourTime", &Jug::PourTime);
+//       t.Method("initialised", &Jug::initialised);
+//   }
+//   TypeRegistry::Global().Register<Jug>("Jug");
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+
+namespace ws {
+
+enum class FieldKind { Bool, Int, Float, String, Vec2, Vec3, Color, Enum, List, Object, Component, Record };
+
+struct TypeInfoBase;
+
+// What a field holds, and how the loader reaches into a value of that type.
+struct FieldType {
+    FieldKind kind = FieldKind::Int;
+    // Enum: the names scene data may use (an int is accepted too).
+    std::vector<std::pair<std::string, int>> enumValues;
+    std::function<void(void* value, int)> setEnum;
+    // Component: accepts a component of the right type; `targetName` names it in errors.
+    std::function<bool(const ws::Component*)> accepts;
+    std::function<void(void* value, ws::Component*)> setComponent;
+    std::function<std::string()> targetName;
+    // List: the element type, and resizing and indexing of the vector.
+    std::shared_ptr<FieldType> element;
+    std::function<void(void* list, size_t)> resize;
+    std::function<void*(void* list, size_t)> at;
+    // Record: the nested record's fields.
+    std::function<const TypeInfoBase*()> record;
+
+    std::string Describe() const;  // "float", "list of vec3", "ToolDrag component", ...
+};
+
+struct FieldInfo {
+    std::string name;
+    FieldType type;
+    std::function<void*(void* self)> address;  // self: the object as returned by TypeInfoBase::Self
+};
+
+enum class ArgKind { None, Int, String };
+
+struct MethodArg {
+    int i = 0;
+    std::string s;
+};
+
+struct MethodInfo {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    std::function<void(ws::Component&, const MethodArg&)> call;
+};
+
+struct TypeInfoBase {
+    std::string name;
+    std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;
+    std::function<std::unique_ptr<ws::Component>()> create;  // empty for plain records
+    std::function<void*(ws::Component*)> self;               // a component as its own type
+    std::function<bool(const ws::Component*)> isInstance;
+
+    const FieldInfo* FindField(std::string_view field) const;
+    const MethodInfo* FindMethod(std::string_view method) const;
+    bool IsComponent() const { return static_cast<bool>(create); }
+};
+
+template <class T>
+struct TypeInfo;
+
+namespace detail {
+template <class F>
+struct IsVector : std::false_type {};
+template <class E, class A>
+struct IsVector<std::vector<E, A>> : std::true_type {};
+template <class F>
+struct IsRef : std::false_type {};
+template <class C>
+struct IsRef<Ref<C>> : std::true_type {};
+template <class F>
+FieldType FieldTypeOf();
+}  // namespace detail
+
+// Enum names for scene data: specialise EnumNames<E>::values, or fall back to plain ints.
+template <class E>
+struct EnumNames {
+    static std::vector<std::pair<std::string, int>> values() { return {}; }
+};
+
+class TypeRegistry {
+public:
+    static TypeRegistry& Global();
+
+    template <class T>
+    const TypeInfoBase& Register(std::string name);
+    const TypeInfoBase* Find(std::string_view name) const;
+    template <class T>
+    const TypeInfoBase* Of() const {
+        auto it = byType_.find(typeid(T));
+        return it == byType_.end() ? nullptr : it->second;
+    }
+    const TypeInfoBase* OfDynamic(const ws::Component& c) const {
+        auto it = byType_.find(typeid(c));
+        return it == byType_.end() ? nullptr : it->second;
+    }
+    // Object-level shorthand keys of scene files, e.g. "sprite" for a sprite renderer component.
+    void RegisterObjectKey(std::string key, std::string typeName);
+    const TypeInfoBase* ForObjectKey(std::string_view key) const;
+    std::vector<const TypeInfoBase*> All() const;
+
+private:
+    std::unordered_map<std::string, std::unique_ptr<TypeInfoBase>> byName_;
+    std::unordered_map<std::type_index, const TypeInfoBase*> byType_;
+    std::unordered_map<std::string, std::string> objectKeys_;
+};
+
+template <class T>
+struct TypeInfo : TypeInfoBase {
+    template <class F, class Owner>
+    TypeInfo& Field(std::string fieldName, F Owner::* member) {
+        static_assert(std::is_base_of_v<Owner, T>);
+        FieldInfo f;
+        f.name = std::move(fieldName);
+        f.type = detail::FieldTypeOf<F>();
+        f.address = [member](void* object) -> void* {
+            return &(static_cast<T*>(object)->*member);
+        };
+        fields.push_back(std::move(f));
+        return *this;
+    }
+    template <class Owner>
+    TypeInfo& Method(std::string methodName, void (Owner::*fn)()) {
+        methods.push_back({std::move(methodName), ArgKind::None,
+                           [fn](ws::Component& c, const MethodArg&) { (AsT(c).*fn)(); }});
+        return *this;
+    }
+    template <class Owner>
+    TypeInfo& Method(std::string methodName, void (Owner::*fn)(int)) {
+        methods.push_back({std::move(methodName), ArgKind::Int,
+                           [fn](ws::Component& c, const MethodArg& a) { (AsT(c).*fn)(a.i); }});
+        return *this;
+    }
+    template <class Owner, class S>
+        requires std::is_convertible_v<const std::string&, S>
+    TypeInfo& Method(std::string methodName, void (Owner::*fn)(S)) {
+        methods.push_back({std::move(methodName), ArgKind::String,
+                           [fn](ws::Component& c, const MethodArg& a) { (AsT(c).*fn)(a.s); }});
+        return *this;
+    }
+    // Takes the fields and methods a base class describes.
+    template <class B>
+    TypeInfo& Inherit() {
+        static_assert(std::is_base_of_v<B, T>);
+        TypeInfo<B> base;
+        B::Describe(base);
+        for (auto& f : base.fields) {
+            FieldInfo copy = f;
+            copy.address = [inner = f.address](void* object) -> void* {
+                return inner(static_cast<B*>(static_cast<T*>(object)));
+            };
+            fields.push_back(std::move(copy));
+        }
+        for (auto& m : base.methods) methods.push_back(m);
+        return *this;
+    }
+
+private:
+    static T& AsT(ws::Component& c) {
+        static_assert(std::is_base_of_v<ws::Component, T>, "plain records have no methods");
+        return static_cast<T&>(c);
+    }
+};
+
+template <class T>
+const TypeInfoBase& TypeRegistry::Register(std::string name) {
+    auto info = std::make_unique<TypeInfo<T>>();
+    info->name = name;
+    T::Describe(*info);
+    if constexpr (std::is_base_of_v<ws::Component, T>) {
+        if constexpr (!std::is_abstract_v<T>) {
+            const TypeInfoBase* raw = info.get();
+            info->create = [raw]() -> std::unique_ptr<ws::Component> {
+                auto c = std::make_unique<T>();
+                c->type_ = raw;
+                return c;
+            };
+        }
+        info->self = [](ws::Component* c) -> void* { return static_cast<T*>(c); };
+        info->isInstance = [](const ws::Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
+    }
+    const TypeInfoBase& ref = *info;
+    byType_[typeid(T)] = info.get();
+    byName_[std::move(name)] = std::move(info);
+    return ref;
+}
+
+namespace detail {
+template <class F>
+FieldType FieldTypeOf() {
+    FieldType t;
+    if constexpr (std::is_same_v<F, bool>) t.kind = FieldKind::Bool;
+    else if constexpr (std::is_enum_v<F>) {
+        t.kind = FieldKind::Enum;
+        t.enumValues = EnumNames<F>::values();
+        t.setEnum = [](void* v, int i) { *static_cast<F*>(v) = static_cast<F>(i); };
+    } else if constexpr (std::is_integral_v<F>) t.kind = FieldKind::Int;
+    else if constexpr (std::is_floating_point_v<F>) t.kind = FieldKind::Float;
+    else if constexpr (std::is_same_v<F, std::string>) t.kind = FieldKind::String;
+    else if constexpr (std::is_same_v<F, Vec2>) t.kind = FieldKind::Vec2;
+    else if constexpr (std::is_same_v<F, Vec3>) t.kind = FieldKind::Vec3;
+    else if constexpr (std::is_same_v<F, Color>) t.kind = FieldKind::Color;
+    else if constexpr (std::is_same_v<F, ObjectRef>) t.kind = FieldKind::Object;
+    else if constexpr (IsRef<F>::value) {
+        using C = std::remove_pointer_t<decltype(std::declval<F>().get())>;
+        t.kind = FieldKind::Component;
+        t.accepts = [](const ws::Component* c) { return dynamic_cast<const C*>(c) != nullptr; };
+        t.setComponent = [](void* v, ws::Component* c) {
+            *static_cast<F*>(v) = F(dynamic_cast<C*>(c));
+        };
+        t.targetName = [] {
+            const TypeInfoBase* info = TypeRegistry::Global().template Of<C>();
+            return info ? info->name : std::string("component");
+        };
+    } else if constexpr (IsVector<F>::value) {
+        using E = typename F::value_type;
+        t.kind = FieldKind::List;
+        t.element = std::make_shared<FieldType>(FieldTypeOf<E>());
+        t.resize = [](void* v, size_t n) { static_cast<F*>(v)->resize(n); };
+        t.at = [](void* v, size_t i) -> void* { return &(*static_cast<F*>(v))[i]; };
+    } else {
+        // A plain record that describes itself; registered on first use under its own name.
+        t.kind = FieldKind::Record;
+        t.record = []() -> const TypeInfoBase* {
+            static const TypeInfoBase* info = [] {
+                auto* known = TypeRegistry::Global().template Of<F>();
+                return known ? known : &TypeRegistry::Global().template Register<F>(F::kTypeName);
+            }();
+            return info;
+        };
+    }
+    return t;
+}
+}  // namespace detail
+
+}  // namespace ws

@@ -1,0 +1,177 @@
+#pragma once
+// The world owns every scene object and component, the clock, the scheduler, the tweens and the
+// services, and runs the frame. Pass it in; nothing here is global.
+//
+// One frame, in order:
+//   1. the main-thread queue       6. Update
+//   2. input (systems)             7. delayed calls, then timed sequences
+//   3. OnFirstFrame of new ones    8. tweens and their completion actions
+//   4. fixed steps (FixedUpdate,   9. deferred destruction, then a requested scene load
+//      then systems: contacts)    10. render (systems)
+//   5. pointer routing (systems)
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/main_thread_queue.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/engine/scheduler.h"
+#include "platform/engine/services.h"
+#include "platform/engine/settings.h"
+#include "platform/engine/system.h"
+#include "platform/engine/time.h"
+
+namespace ws {
+
+class Tweens;
+
+class World {
+public:
+    explicit World(uint64_t seed = 1);
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+    ~World();
+
+    // --- objects ---
+    GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+    // A staged object takes part in nothing until Commit; a scene load builds its objects staged
+    // so that a bad file leaves the running scene untouched.
+    GameObject& CreateStagedObject(std::string name, Transform* parent = nullptr);
+    void Commit(GameObject& stagedRoot);
+    void Discard(GameObject& stagedRoot);
+    // Deferred to the end of the frame (step 9).
+    void Destroy(GameObject& object);
+    void Destroy(Component& component);
+    // The first active object with this name, in hierarchy order.
+    GameObject* Find(std::string_view name) const;
+    // Root objects of the active scene, then the survivors, in hierarchy order.
+    std::vector<GameObject*> RootObjects() const;
+    size_t ObjectCount() const { return liveObjects_; }
+
+    // --- the frame ---
+    void Frame(double realDeltaSeconds);
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    void SetAppPaused(bool paused);
+    bool appPaused() const { return appPaused_; }
+
+    // --- runtime parts ---
+    Scheduler& scheduler() { return scheduler_; }
+    Tweens& tweens() { return *tweens_; }
+    MainThreadQueue& mainThread() { return mainThread_; }
+    SceneManager& scenes() { return scenes_; }
+    Log& log() { return log_; }
+    Random& random() { return random_; }
+    Settings& settings() { return *settings_; }
+    void SetSettings(std::unique_ptr<Settings> settings);
+
+    // Systems run in the order they were added; the world owns them.
+    template <class T>
+    T& AddSystem(std::unique_ptr<T> system) {
+        T& ref = *system;
+        systems_.push_back(std::move(system));
+        return ref;
+    }
+    template <class T>
+    T* FindSystem() const {
+        for (auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+    // Services by interface type (reachability, the URL opener, audio, http, ad networks, ...).
+    template <class T>
+    void Provide(std::shared_ptr<T> service) { services_[typeid(T)] = std::move(service); }
+    template <class T>
+    T* Service() const {
+        auto it = services_.find(typeid(T));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+
+    // Quitting and keeping the screen awake are requests the backend acts on.
+    void Quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    void SetKeepScreenAwake(bool on) { keepAwake_ = on; }
+    bool keepScreenAwake() const { return keepAwake_; }
+
+    // Components in creation order (destroyed ones skipped); for systems that scan them.
+    template <class F>
+    void ForEachComponent(F&& f) const {
+        const size_t n = components_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = components_[i];
+            if (c && !c->destroyRequested_) f(*c);
+        }
+    }
+
+    // Slot lookups behind Ref<T>.
+    GameObject* ResolveObject(SlotId id) const;
+    Component* ResolveComponent(SlotId id) const;
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+    friend class SceneManager;
+
+    struct ObjectSlot {
+        std::unique_ptr<GameObject> object;  // the world owns every object through its slot
+        uint32_t generation = 1;
+    };
+    struct ComponentSlot {
+        Component* component = nullptr;      // owned by its object
+        uint32_t generation = 1;
+    };
+
+    GameObject& NewObject(std::string name, Transform* parent, bool staged);
+    void Place(GameObject& object, SceneId scene);
+    void RegisterComponent(Component& c);
+    void OnActiveChanged(GameObject& object);
+    void Activate(GameObject& object);
+    void Deactivate(GameObject& object);
+    void EnableComponent(Component& c);
+    void DisableComponent(Component& c);
+    void RunFirstFrames();
+    void RunFixedSteps();
+    void ProcessDestroyQueue();
+    void DestroyNow(GameObject& object);
+    void DestroyComponentNow(Component& c);
+    void UnloadScene(SceneId scene);
+    void Compact();
+    void CollectHierarchy(GameObject& object, std::vector<GameObject*>& out) const;
+
+    Time time_;
+    Log log_;
+    Random random_;
+    MainThreadQueue mainThread_;
+    Scheduler scheduler_;
+    std::unique_ptr<Tweens> tweens_;
+    SceneManager scenes_;
+    std::unique_ptr<Settings> settings_;
+    std::vector<std::unique_ptr<System>> systems_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+
+    std::vector<ObjectSlot> objectSlots_;
+    std::vector<uint32_t> freeObjectSlots_;
+    std::vector<ComponentSlot> componentSlots_;
+    std::vector<uint32_t> freeComponentSlots_;
+    std::vector<GameObject*> roots_;                 // placed root objects, hierarchy order
+    std::vector<Component*> components_;             // creation order; null where destroyed
+    std::vector<Component*> firstFrameQueue_;
+    std::vector<SlotId> destroyObjects_;
+    std::vector<SlotId> destroyComponents_;
+    size_t liveObjects_ = 0;
+    uint64_t nextOrder_ = 1;
+    bool appPaused_ = false;
+    bool quitRequested_ = false;
+    bool keepAwake_ = false;
+    bool needsCompact_ = false;
+};
+
+}  // namespace ws

@@ -1,0 +1,1 @@
+// filled in by the settings and services work
