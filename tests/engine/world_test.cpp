@@ -1,3 +1,228 @@
+// Lifecycle order, activation, handles and deferred destruction: the rules every component relies on.
+
 #include <gtest/gtest.h>
-#include "platform/engine/world.h"
-TEST(World, Builds) { ws::World w; EXPECT_EQ(w.ObjectCount(), 0u); }
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/type_registry.h"
+#include "tests/support/test_world.h"
+
+namespace ws {
+namespace {
+
+// Records every hook it receives into a shared journal, tagged with its object's name.
+struct Journal {
+    std::vector<std::string> lines;
+    bool Has(const std::string& line) const {
+        for (auto& l : lines) if (l == line) return true;
+        return false;
+    }
+    int Count(const std::string& line) const {
+        int n = 0;
+        for (auto& l : lines) n += l == line;
+        return n;
+    }
+};
+
+class Recorder : public Component {
+public:
+    explicit Recorder(Journal& j) : journal(j) {}
+    void OnCreate() override { Note("create"); }
+    void OnEnable() override { Note("enable"); }
+    void OnFirstFrame() override { Note("first"); }
+    void Update() override { Note("update"); }
+    void OnDisable() override { Note("disable"); }
+    void OnDestroy() override { Note("destroy"); }
+    void OnAppPause(bool p) override { Note(p ? "pause" : "resume"); }
+    void Note(const char* what) { journal.lines.push_back(gameObject().name() + ":" + what); }
+    Journal& journal;
+};
+
+TEST(Lifecycle, CreatedEnabledFirstFrameThenEveryFrame) {
+    Journal j;  // outlives the world: components write to it while the world tears down
+    test::TestWorld tw;
+    tw.Create("a").AddComponent<Recorder>(j);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"a:create", "a:enable"}));
+    tw.Frames(2);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"a:create", "a:enable", "a:first", "a:update", "a:update"}));
+}
+
+TEST(Lifecycle, InactiveObjectIsCreatedWhenFirstActivated) {
+    Journal j;  // outlives the world: components write to it while the world tears down
+    test::TestWorld tw;
+    GameObject& parent = tw.Create("parent");
+    GameObject& child = tw.Create("child", &parent);
+    parent.SetActive(false);
+    child.AddComponent<Recorder>(j);
+    tw.Frames(3);
+    EXPECT_TRUE(j.lines.empty());
+    EXPECT_FALSE(child.activeInHierarchy());
+
+    parent.SetActive(true);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"child:create", "child:enable"}));
+    tw.Frames(1);
+    EXPECT_TRUE(j.Has("child:first"));
+    EXPECT_EQ(j.Count("child:update"), 1);
+}
+
+TEST(Lifecycle, DeactivationDisablesButCreatesOnlyOnce) {
+    Journal j;  // outlives the world: components write to it while the world tears down
+    test::TestWorld tw;
+    GameObject& o = tw.Create("o");
+    o.AddComponent<Recorder>(j);
+    tw.Frames(1);
+    o.SetActive(false);
+    tw.Frames(2);
+    o.SetActive(true);
+    tw.Frames(1);
+    EXPECT_EQ(j.Count("o:create"), 1);
+    EXPECT_EQ(j.Count("o:first"), 1);
+    EXPECT_EQ(j.Count("o:enable"), 2);
+    EXPECT_EQ(j.Count("o:disable"), 1);
+    EXPECT_EQ(j.Count("o:update"), 2);  // none while inactive
+}
+
+TEST(Lifecycle, DisabledComponentGetsNoUpdatesAndStartsWhenEnabled) {
+    Journal j;  // outlives the world: components write to it while the world tears down
+    test::TestWorld tw;
+    auto& r = tw.Create("o").AddComponent<Recorder>(j);
+    r.SetEnabled(false);
+    tw.Frames(2);
+    EXPECT_FALSE(j.Has("o:first"));
+    r.SetEnabled(true);
+    tw.Frames(1);
+    EXPECT_TRUE(j.Has("o:first"));
+    EXPECT_EQ(j.Count("o:update"), 1);
+}
+
+TEST(Lifecycle, AppPauseReachesLiveComponentsOnly) {
+    Journal j;  // outlives the world: components write to it while the world tears down
+    test::TestWorld tw;
+    tw.Create("on").AddComponent<Recorder>(j);
+    GameObject& off = tw.Create("off");
+    off.AddComponent<Recorder>(j);
+    off.SetActive(false);
+    tw->SetAppPaused(true);
+    tw->SetAppPaused(true);  // no second notice
+    tw->SetAppPaused(false);
+    EXPECT_EQ(j.Count("on:pause"), 1);
+    EXPECT_EQ(j.Count("on:resume"), 1);
+    EXPECT_FALSE(j.Has("off:pause"));
+}
+
+TEST(Destruction, IsDeferredToTheEndOfTheFrameAndHandlesGoNull) {
+    Journal j;  // outlives the world: components write to it while the world tears down
+    test::TestWorld tw;
+    GameObject& parent = tw.Create("parent");
+    GameObject& child = tw.Create("child", &parent);
+    child.AddComponent<Recorder>(j);
+    ObjectRef parentRef = &parent;
+    ObjectRef childRef = &child;
+    Ref<Recorder> recRef = child.GetComponent<Recorder>();
+    tw.Frames(1);
+
+    tw->Destroy(parent);
+    EXPECT_TRUE(parentRef);  // still there until the frame ends
+    tw.Frames(1);
+    EXPECT_FALSE(parentRef);
+    EXPECT_FALSE(childRef);
+    EXPECT_FALSE(recRef);
+    EXPECT_TRUE(j.Has("child:disable"));
+    EXPECT_TRUE(j.Has("child:destroy"));
+    EXPECT_EQ(tw->ObjectCount(), 0u);
+
+    // A reused slot does not revive old handles.
+    GameObject& fresh = tw.Create("fresh");
+    EXPECT_FALSE(parentRef);
+    EXPECT_EQ(ObjectRef(&fresh).get(), &fresh);
+}
+
+TEST(Destruction, OnDestroyMayDestroyOthers) {
+    struct Chain : Component {
+        ObjectRef next;
+        void OnDestroy() override {
+            if (next) world().Destroy(*next);
+        }
+    };
+    test::TestWorld tw;
+    GameObject& a = tw.Create("a");
+    GameObject& b = tw.Create("b");
+    GameObject& c = tw.Create("c");
+    a.AddComponent<Chain>().next = &b;
+    b.AddComponent<Chain>().next = &c;
+    tw->Destroy(a);
+    tw.Frames(1);
+    EXPECT_EQ(tw->ObjectCount(), 0u);
+}
+
+TEST(Destruction, ComponentAloneLeavesItsObject) {
+    Journal j;  // outlives the world: components write to it while the world tears down
+    test::TestWorld tw;
+    GameObject& o = tw.Create("o");
+    auto& r = o.AddComponent<Recorder>(j);
+    tw->Destroy(r);
+    tw.Frames(1);
+    EXPECT_TRUE(j.Has("o:destroy"));
+    EXPECT_EQ(o.GetComponent<Recorder>(), nullptr);
+    EXPECT_EQ(tw->ObjectCount(), 1u);
+}
+
+TEST(Transform, ReparentingKeepsTheWorldPosition) {
+    test::TestWorld tw;
+    GameObject& pan = tw.Create("pan");
+    pan.transform().SetLocalPosition({2, 1, 0});
+    pan.transform().SetLocalEulerAngles({0, 0, 90});
+    pan.transform().SetLocalScale({2, 2, 1});
+    GameObject& noodle = tw.Create("noodle");
+    noodle.transform().SetPosition({3, 4, 0});
+
+    noodle.transform().SetParent(&pan.transform());
+    const Vec3 p = noodle.transform().position();
+    EXPECT_NEAR(p.x, 3, 1e-5);
+    EXPECT_NEAR(p.y, 4, 1e-5);
+    EXPECT_NEAR(noodle.transform().eulerAngles().z, 0, 1e-5);
+    EXPECT_NEAR(noodle.transform().lossyScale().x, 1, 1e-5);
+
+    pan.transform().SetLocalPosition({0, 0, 0});  // children follow
+    EXPECT_NEAR(noodle.transform().position().x, 1, 1e-5);
+
+    noodle.transform().SetParent(nullptr);
+    EXPECT_NEAR(noodle.transform().position().x, 1, 1e-5);
+    EXPECT_EQ(pan.transform().childCount(), 0);
+}
+
+TEST(Transform, RefusesToParentUnderItsOwnChild) {
+    test::TestWorld tw;
+    GameObject& a = tw.Create("a");
+    GameObject& b = tw.Create("b", &a);
+    a.transform().SetParent(&b.transform());
+    EXPECT_EQ(a.transform().parent(), nullptr);
+    EXPECT_TRUE(tw.log().Contains("own child", LogLevel::Error));
+}
+
+TEST(Transform, FindsChildrenByPath) {
+    test::TestWorld tw;
+    GameObject& a = tw.Create("Stove");
+    GameObject& b = tw.Create("Burner", &a);
+    tw.Create("Flame", &b);
+    ASSERT_NE(a.transform().Find("Burner/Flame"), nullptr);
+    EXPECT_EQ(a.transform().Find("Burner/Flame")->gameObject().name(), "Flame");
+    EXPECT_EQ(a.transform().Find("Flame"), nullptr);
+    EXPECT_EQ(tw->Find("Flame")->name(), "Flame");
+}
+
+TEST(Transform, ParentingUnderAnInactiveObjectDeactivates) {
+    Journal j;  // outlives the world: components write to it while the world tears down
+    test::TestWorld tw;
+    GameObject& box = tw.Create("box");
+    box.SetActive(false);
+    GameObject& item = tw.Create("item");
+    item.AddComponent<Recorder>(j);
+    item.transform().SetParent(&box.transform());
+    EXPECT_FALSE(item.activeInHierarchy());
+    EXPECT_TRUE(j.Has("item:disable"));
+}
+
+}  // namespace
+}  // namespace ws

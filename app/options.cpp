@@ -1,0 +1,128 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace ws {
+
+const char* Usage() {
+    return "usage: wokstreet [--headless] [--no-render] [--fast] [--scene NAME|NUMBER] [--seconds S]\n"
+           "                 [--autoplay] [--autoplay-dishes N] [--seed N] [--data-dir DIR] [--offline]\n"
+           "                 [--ads CONFIG.json] [--promo FILE] [--screenshot FILE]\n"
+           "                 [--screenshot-at SECONDS FILE]... [--record FILE] [--replay FILE]\n"
+           "                 [--analytics-dump] [--log FILE] [--assets DIR] [--validate] [--help]\n"
+           "\n"
+           "  --headless          no window (offscreen rendering, or none with --no-render)\n"
+           "  --no-render         skip drawing entirely\n"
+           "  --fast              run on the simulated clock, never waiting for real time\n"
+           "  --scene S           start in scene S (name or build number) instead of the splash\n"
+           "  --seconds S         quit after S seconds of game time\n"
+           "  --autoplay          let the automated player play; --autoplay-dishes N stops after N dishes\n"
+           "  --seed N            seed of everything random in the run\n"
+           "  --data-dir DIR      where stored settings, analytics and caches live\n"
+           "  --offline           behave as if no network were reachable\n"
+           "  --screenshot FILE   write the last frame as PNG\n"
+           "  --screenshot-at S FILE  write the frame at game time S as PNG (repeatable)\n"
+           "  --record FILE / --replay FILE   record or replay every input of the run\n"
+           "  --analytics-dump    print the stored analytics events as JSON lines and exit\n"
+           "  --log FILE          also write the debug log to FILE\n"
+           "  --validate          check every scene and prefab and exit\n";
+}
+
+namespace {
+
+bool ParseDouble(const std::string& s, double& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end && std::isfinite(out);
+}
+
+template <class Int>
+bool ParseInt(const std::string& s, Int& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
+}  // namespace
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+    ParseResult r;
+    Options& o = r.options;
+    using Flag = std::function<void()>;
+    using Value = std::function<bool(const std::string&)>;
+    const std::map<std::string, Flag> flags = {
+        {"--headless", [&] { o.headless = true; }},
+        {"--no-render", [&] { o.noRender = true; }},
+        {"--fast", [&] { o.fast = true; }},
+        {"--autoplay", [&] { o.autoplay = true; }},
+        {"--offline", [&] { o.offline = true; }},
+        {"--analytics-dump", [&] { o.analyticsDump = true; }},
+        {"--validate", [&] { o.validate = true; }},
+        {"--help", [&] { o.help = true; }},
+        {"-h", [&] { o.help = true; }},
+    };
+    auto text = [](std::string& field) -> Value {
+        return [&field](const std::string& v) { field = v; return !v.empty(); };
+    };
+    const std::map<std::string, Value> values = {
+        {"--scene", text(o.scene)},
+        {"--data-dir", text(o.dataDir)},
+        {"--assets", text(o.assetsDir)},
+        {"--ads", text(o.adsConfig)},
+        {"--promo", text(o.promoFile)},
+        {"--screenshot", text(o.screenshot)},
+        {"--record", text(o.recordFile)},
+        {"--replay", text(o.replayFile)},
+        {"--log", text(o.logFile)},
+        {"--seconds", [&](const std::string& v) {
+             double d;
+             if (!ParseDouble(v, d) || d < 0) return false;
+             o.seconds = d;
+             return true;
+         }},
+        {"--seed", [&](const std::string& v) { return ParseInt(v, o.seed); }},
+        {"--autoplay-dishes", [&](const std::string& v) {
+             int n;
+             if (!ParseInt(v, n) || n < 1) return false;
+             o.autoplayDishes = n;
+             return true;
+         }},
+    };
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (auto f = flags.find(a); f != flags.end()) {
+            f->second();
+            continue;
+        }
+        if (a == "--screenshot-at") {
+            double at;
+            if (i + 2 >= args.size() || !ParseDouble(args[i + 1], at) || at < 0 || args[i + 2].empty()) {
+                r.error = "--screenshot-at needs SECONDS (a number, 0 or more) and FILE";
+                return r;
+            }
+            o.screenshotsAt.emplace_back(at, args[i + 2]);
+            i += 2;
+            continue;
+        }
+        auto v = values.find(a);
+        if (v == values.end()) {
+            r.error = "unknown option: " + a;
+            return r;
+        }
+        if (i + 1 >= args.size()) {
+            r.error = a + " needs a value";
+            return r;
+        }
+        if (!v->second(args[++i])) {
+            r.error = "bad value for " + a + ": \"" + args[i] + "\"";
+            return r;
+        }
+    }
+    return r;
+}
+
+}  // namespace ws
