@@ -6,9 +6,10 @@
 //
 // A tween starts from the value its target has when the tween starts running (after its delay),
 // so a tween started in another's completion action goes on from where that one ended. A tween
-// ends with its object: nothing runs against a destroyed object. Timing is exact on the
-// simulated clock: a 0.5 s tween completes, and runs its completion action, on the frame whose
-// accumulated time reaches 0.5 s.
+// ends with its object: nothing runs against an object destroyed or marked for destruction, and
+// its completion action does not run either. Timing is exact on the simulated clock: a 0.5 s
+// tween completes, and runs its completion action, on the frame whose accumulated time reaches
+// 0.5 s. A tween started during Advance (from a completion action) first moves on the next frame.
 
 #include <cstdint>
 #include <functional>
@@ -46,11 +47,13 @@ public:
     Tween& SetEase(Ease ease);
     // count: how many times to play in all; -1 loops for ever.
     Tween& Loops(int count, LoopType type = LoopType::Restart);
+    // Runs once the last play ends; never for an endless tween.
     Tween& OnComplete(std::function<void()> action);
     // Runs on real time, unaffected by the time scale.
     Tween& Unscaled(bool on = true);
     bool IsActive() const;
-    // Stops the tween where it is; with complete, jumps to the end and runs the completion action.
+    // Stops the tween where it is; with complete, jumps to the end and runs the completion action
+    // (an endless tween jumps to the end of its current play and has no completion).
     void Kill(bool complete = false);
 
 private:
@@ -79,7 +82,8 @@ public:
     Tween Rotate(GameObject& target, Vec3 eulerTo, float duration);
     Tween LocalRotate(GameObject& target, Vec3 eulerTo, float duration);
     Tween Scale(GameObject& target, Vec3 to, float duration);
-    // Shakes the local position around where it was and returns there at the end.
+    // Shakes the local position around where it was and returns there at the end. Linear unless
+    // SetEase says otherwise; the waypoints come from world.random(), so a seed repeats a shake.
     Tween ShakePosition(GameObject& target, float duration, Vec3 strength, int vibrato = 10,
                         float randomness = 90, bool fadeOut = true);
     // A value tween on a property the caller owns (a sprite's colour, an image's fill amount).
@@ -102,11 +106,23 @@ private:
     struct Record;
     Record* Get(SlotId id);
     const Record* Get(SlotId id) const;
+    uint32_t Acquire(GameObject& target, float duration);
+    Tween HandleOf(uint32_t index);
+    GameObject* Target(const Record& r) const;
+    // Each of these may run caller code (getters, setters, completion actions), after which
+    // records_ may have grown: they take slot indices, never references.
+    void Step(uint32_t index, double delta);
+    bool Begin(uint32_t index, GameObject& target);
+    void Apply(uint32_t index, GameObject& target, float progress);
+    void Finish(uint32_t index, GameObject& target, bool runAction);
+    void CompleteNow(uint32_t index);
+    void Retire(Record& r);
 
     World& world_;
     std::vector<Record> records_;
-    std::vector<uint32_t> free_;
-    std::vector<uint32_t> active_;
+    std::vector<uint32_t> free_;     // retired slots, reused once Advance has dropped them
+    std::vector<uint32_t> active_;   // creation order; retired entries leave at the end of Advance
+    bool advancing_ = false;
 };
 
 }  // namespace ws
