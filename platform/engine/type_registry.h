@@ -9,6 +9,7 @@
 //   TypeRegistry::Global().Register<Jug>("Jug");
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +31,10 @@ struct TypeInfoBase;
 // What a field holds, and how the loader reaches into a value of that type.
 struct FieldType {
     FieldKind kind = FieldKind::Int;
+    // Int and Float: store a scene value at the field's own width; setInt is false when the
+    // value does not fit.
+    std::function<bool(void* value, long long)> setInt;
+    std::function<void(void* value, double)> setFloat;
     // Enum: the names scene data may use (an int is accepted too).
     std::vector<std::pair<std::string, int>> enumValues;
     std::function<void(void* value, int)> setEnum;
@@ -217,9 +222,22 @@ FieldType FieldTypeOf() {
         t.kind = FieldKind::Enum;
         t.enumValues = EnumNames<F>::values();
         t.setEnum = [](void* v, int i) { *static_cast<F*>(v) = static_cast<F>(i); };
-    } else if constexpr (std::is_integral_v<F>) t.kind = FieldKind::Int;
-    else if constexpr (std::is_floating_point_v<F>) t.kind = FieldKind::Float;
-    else if constexpr (std::is_same_v<F, std::string>) t.kind = FieldKind::String;
+    } else if constexpr (std::is_integral_v<F>) {
+        t.kind = FieldKind::Int;
+        t.setInt = [](void* v, long long i) {
+            using L = std::numeric_limits<F>;
+            bool fits;
+            if constexpr (std::is_signed_v<F>)
+                fits = i >= static_cast<long long>(L::min()) && i <= static_cast<long long>(L::max());
+            else
+                fits = i >= 0 && static_cast<unsigned long long>(i) <= static_cast<unsigned long long>(L::max());
+            if (fits) *static_cast<F*>(v) = static_cast<F>(i);
+            return fits;
+        };
+    } else if constexpr (std::is_floating_point_v<F>) {
+        t.kind = FieldKind::Float;
+        t.setFloat = [](void* v, double d) { *static_cast<F*>(v) = static_cast<F>(d); };
+    } else if constexpr (std::is_same_v<F, std::string>) t.kind = FieldKind::String;
     else if constexpr (std::is_same_v<F, Vec2>) t.kind = FieldKind::Vec2;
     else if constexpr (std::is_same_v<F, Vec3>) t.kind = FieldKind::Vec3;
     else if constexpr (std::is_same_v<F, Color>) t.kind = FieldKind::Color;
