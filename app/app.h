@@ -1,0 +1,14 @@
+#pragma once
+// Runs the game for a parsed command line: sets up the world, its services and backend, loads
+// the first scene and drives the frame loop. Returns the process exit code.
+
+#include "app/options.h"
+
+namespace ws {
+
+int RunApp(const Options& options);
+
+// Every component type of the runtime and the game, registered once per process.
+void RegisterAllTypes();
+
+}  // namespace ws
