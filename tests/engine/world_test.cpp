@@ -226,3 +226,41 @@ TEST(Transform, ParentingUnderAnInactiveObjectDeactivates) {
 
 }  // namespace
 }  // namespace ws
+
+namespace ws {
+namespace {
+
+TEST(SceneLoads, ReplaceTheSceneButKeepSurvivors) {
+    test::TestWorld tw;
+    ASSERT_EQ(tw.LoadSceneJson("First", R"({ "objects": [ { "name": "Music" }, { "name": "Table" } ] })"), "");
+    GameObject* music = tw->Find("Music");
+    ASSERT_NE(music, nullptr);
+    music->DontDestroyOnLoad();
+    ObjectRef table = tw->Find("Table");
+
+    ASSERT_EQ(tw.LoadSceneJson("Second", R"({ "objects": [ { "name": "Stove" } ] })"), "");
+    tw->scenes().LoadScene("First");
+    EXPECT_EQ(tw->scenes().activeSceneName(), "Second");  // loads wait for the end of the frame
+    tw.Frames(1);
+    EXPECT_EQ(tw->scenes().activeSceneName(), "First");
+    EXPECT_EQ(tw->scenes().activeSceneIndex(), 0);
+    EXPECT_FALSE(table);
+    EXPECT_EQ(tw->Find("Stove"), nullptr);
+    EXPECT_EQ(tw->Find("Music"), music);
+    EXPECT_NE(tw->Find("Table"), nullptr);
+}
+
+TEST(SceneLoads, UnknownSceneIsAnErrorAndChangesNothing) {
+    test::TestWorld tw;
+    ASSERT_EQ(tw.LoadSceneJson("First", R"({ "objects": [ { "name": "Table" } ] })"), "");
+    tw->scenes().LoadScene("Nowhere");
+    tw->scenes().LoadScene(7);
+    tw.Frames(1);
+    EXPECT_TRUE(tw.log().Contains("\"Nowhere\" is not in the build list", LogLevel::Error));
+    EXPECT_TRUE(tw.log().Contains("scene 7 is not in the build list", LogLevel::Error));
+    EXPECT_EQ(tw->scenes().activeSceneName(), "First");
+    EXPECT_NE(tw->Find("Table"), nullptr);
+}
+
+}  // namespace
+}  // namespace ws

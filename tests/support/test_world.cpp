@@ -2,8 +2,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+
+#include "platform/engine/scene_files.h"
+
+#ifndef WS_SOURCE_ASSETS_DIR
+#error "tests need WS_SOURCE_ASSETS_DIR, the game's assets folder"
+#endif
 
 namespace ws::test {
 
@@ -39,6 +47,25 @@ void TestWorld::Step(double seconds, double frameSeconds) {
 
 void TestWorld::Frames(int count, double frameSeconds) {
     for (int i = 0; i < count; ++i) world_->Frame(frameSeconds);
+}
+
+std::string TestWorld::LoadSceneJson(const std::string& name, const std::string& json) {
+    namespace fs = std::filesystem;
+    const fs::path assets = dataDir_ / "assets";
+    fs::create_directories(assets / "scenes");
+    if (!fs::exists(assets / "prefabs")) fs::create_directory_symlink(fs::path(WS_SOURCE_ASSETS_DIR) / "prefabs", assets / "prefabs");
+    std::ofstream(assets / "scenes" / (name + ".json")) << json;
+    if (std::find(sceneNames_.begin(), sceneNames_.end(), name) == sceneNames_.end()) sceneNames_.push_back(name);
+    std::string list = "[";
+    for (size_t i = 0; i < sceneNames_.size(); ++i) list += (i ? ", \"" : "\"") + sceneNames_[i] + "\"";
+    std::ofstream(assets / "scenes" / "build.json") << list << "]";
+    world_->scenes().SetLoader(std::make_unique<SceneFiles>(assets));
+    return world_->scenes().LoadNow(name);
+}
+
+std::string TestWorld::LoadGameScene(const std::string& name) {
+    world_->scenes().SetLoader(std::make_unique<SceneFiles>(WS_SOURCE_ASSETS_DIR));
+    return world_->scenes().LoadNow(name);
 }
 
 GameObject& TestWorld::Create(std::string name, GameObject* parent) {

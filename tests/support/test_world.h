@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/world.h"
 
@@ -24,6 +25,11 @@ public:
     void Step(double seconds, double frameSeconds = kFrame);
     void Frames(int count, double frameSeconds = kFrame);
     GameObject& Create(std::string name, GameObject* parent = nullptr);
+    // Writes a scene file into the world's own assets folder (prefabs come from the game's
+    // assets), adds it to the build list and loads it at once. Returns the load error, or empty.
+    std::string LoadSceneJson(const std::string& name, const std::string& json);
+    // Loads a scene of the game's own assets at once. Returns the load error, or empty.
+    std::string LoadGameScene(const std::string& name);
 
     CaptureSink& log() { return *log_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
@@ -32,6 +38,7 @@ public:
 
 private:
     std::filesystem::path dataDir_;
+    std::vector<std::string> sceneNames_;
     std::shared_ptr<CaptureSink> log_;
     std::unique_ptr<World> world_;
 };
