@@ -15,6 +15,7 @@ public:
     virtual void LateFrame(World&) {}    // after deferred destruction and scene loads
     virtual void Render(World&) {}       // step 10
     virtual void OnSceneLoaded(World&) {}
+    virtual void OnAppPause(World&, bool /*paused*/) {}  // after the components' OnAppPause
 };
 
 }  // namespace ws

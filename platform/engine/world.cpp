@@ -388,6 +388,7 @@ void World::SetAppPaused(bool paused) {
         Component* c = components_[i];
         if (c && c->live_ && !c->destroyRequested_) c->OnAppPause(paused);
     }
+    for (auto& s : systems_) s->OnAppPause(*this, paused);
 }
 
 // --- GameObject ---

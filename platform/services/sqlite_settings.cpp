@@ -4,12 +4,18 @@
 
 #include <climits>
 #include <cmath>
-#include <ctime>
-#include <system_error>
+
+#include "platform/services/sqlite_util.h"
 
 namespace ws {
 
 namespace fs = std::filesystem;
+using sqlite::BindText;
+using sqlite::ErrorOf;
+using sqlite::Exec;
+using sqlite::MoveAside;
+using sqlite::QueryText;
+using sqlite::StatementScope;
 
 namespace {
 
@@ -30,86 +36,10 @@ constexpr const char* kCreateSchema =
 // since writes happen on the main thread.
 constexpr int kBusyTimeoutMs = 1000;
 
-std::string ErrorOf(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
-
-bool Exec(sqlite3* db, const char* sql, std::string* why) {
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
-    *why = ErrorOf(db);
-    return false;
-}
-
-// The first column of the first row of `sql`, as text.
-bool QueryText(sqlite3* db, const char* sql, std::string* out, std::string* why) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-        *why = ErrorOf(db);
-        return false;
-    }
-    const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        *out = text ? text : "";
-    } else {
-        *why = rc == SQLITE_DONE ? std::string("no result from ") + sql : ErrorOf(db);
-    }
-    sqlite3_finalize(stmt);
-    return rc == SQLITE_ROW;
-}
-
 bool Prepare(sqlite3* db, const char* sql, sqlite3_stmt** stmt, std::string* why) {
     if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) == SQLITE_OK) return true;
     *why = "unexpected schema: " + ErrorOf(db);
     return false;
-}
-
-// Binding text of an empty string_view must not bind NULL, which a null data pointer would.
-int BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
-    return sqlite3_bind_text64(stmt, index, text.empty() ? "" : text.data(), text.size(), SQLITE_STATIC,
-                               SQLITE_UTF8);
-}
-
-// Resets a statement when the scope ends, so the next use starts clean and no read stays open.
-struct StatementScope {
-    explicit StatementScope(sqlite3_stmt* s) : stmt(s) {}
-    ~StatementScope() {
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-    }
-    StatementScope(const StatementScope&) = delete;
-    StatementScope& operator=(const StatementScope&) = delete;
-    sqlite3_stmt* stmt;
-};
-
-std::string Timestamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
-
-// Renames the file (and the journal SQLite may have left beside it) out of the way; a second
-// failure within the same second gets a numbered name rather than overwriting the first.
-bool MoveAside(const fs::path& file, fs::path* aside, std::string* why) {
-    const std::string base = file.string() + ".corrupt-" + Timestamp();
-    std::error_code ec;
-    *aside = base;
-    for (int n = 2; fs::exists(fs::symlink_status(*aside, ec)) && n < 1000; ++n)
-        *aside = base + "-" + std::to_string(n);
-    fs::rename(file, *aside, ec);
-    if (ec) {
-        *why = ec.message();
-        return false;
-    }
-    // A write-ahead log left beside a fresh file would be replayed into it; it belongs with the
-    // old one. The shared-memory index is rebuilt from the log, so it just goes.
-    for (const char* suffix : {"-wal", "-journal"}) {
-        const fs::path side = file.string() + suffix;
-        if (fs::exists(fs::symlink_status(side, ec))) fs::rename(side, aside->string() + suffix, ec);
-    }
-    fs::remove(file.string() + "-shm", ec);
-    return true;
 }
 
 }  // namespace
