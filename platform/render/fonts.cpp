@@ -1,0 +1,197 @@
+#include "platform/render/fonts.h"
+
+#include <algorithm>
+
+namespace ws {
+
+namespace {
+constexpr int kPageSize = 512;
+constexpr int kPadding = 1;  // keeps linear filtering from bleeding between glyphs
+}  // namespace
+
+struct Fonts::Glyph {
+    int page = -1;       // -1: not in an atlas yet (or empty)
+    PixelRect rect;
+    int left = 0, top = 0, advance = 0;
+    Image pending;       // rendered but not yet packed (measured before any draw)
+};
+
+struct Fonts::Face {
+    std::unique_ptr<FontFace> face;
+    std::unordered_map<char32_t, Glyph> glyphs;
+    struct Page {
+        TexturePtr texture;
+        int x = 0, y = 0, shelf = 0;  // the packing cursor and the current shelf's height
+    };
+    std::vector<Page> pages;
+    Renderer* renderer = nullptr;  // the pages live on it
+};
+
+std::u32string DecodeUtf8(std::string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        int extra = 0;
+        char32_t cp = 0;
+        if (b < 0x80) { cp = b; }
+        else if ((b & 0xE0) == 0xC0) { cp = b & 0x1F; extra = 1; }
+        else if ((b & 0xF0) == 0xE0) { cp = b & 0x0F; extra = 2; }
+        else if ((b & 0xF8) == 0xF0) { cp = b & 0x07; extra = 3; }
+        else { out.push_back(0xFFFD); ++i; continue; }
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) { ok = false; break; }
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        }
+        if (!ok) { out.push_back(0xFFFD); ++i; continue; }
+        out.push_back(cp);
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return out;
+}
+
+Fonts::Fonts(std::filesystem::path fontsDir, std::shared_ptr<FontLoader> loader, Log* log)
+    : dir_(std::move(fontsDir)), loader_(std::move(loader)), log_(log) {}
+
+Fonts::~Fonts() = default;
+
+Fonts::Face* Fonts::FaceOf(const std::string& font, int pixelSize) {
+    pixelSize = std::clamp(pixelSize, 1, 512);
+    auto key = std::make_pair(font, pixelSize);
+    auto it = faces_.find(key);
+    if (it == faces_.end()) {
+        auto f = std::make_unique<Face>();
+        std::string error;
+        if (loader_) f->face = loader_->Open((dir_ / font).string(), pixelSize, &error);
+        if (!f->face && log_) log_->Error("cannot open font " + (dir_ / font).string() + ": " + error);
+        it = faces_.emplace(key, std::move(f)).first;
+    }
+    return it->second->face ? it->second.get() : nullptr;
+}
+
+const Fonts::Glyph* Fonts::GlyphOf(Renderer* renderer, Face& face, char32_t cp) {
+    auto it = face.glyphs.find(cp);
+    if (it == face.glyphs.end()) {
+        Glyph g;
+        GlyphBitmap bitmap;
+        // A code point the font lacks shows as '?'.
+        if (face.face->RenderGlyph(cp, bitmap) || face.face->RenderGlyph(U'?', bitmap)) {
+            g.left = bitmap.left;
+            g.top = bitmap.top;
+            g.advance = bitmap.advance;
+            g.pending = std::move(bitmap.image);
+        }
+        it = face.glyphs.emplace(cp, std::move(g)).first;
+    }
+    Glyph& g = it->second;
+    if (!renderer || g.pending.empty()) return &g;
+
+    if (face.renderer != renderer) {  // a new renderer: start the atlas over
+        face.pages.clear();
+        face.renderer = renderer;
+    }
+    const int w = g.pending.width + kPadding, h = g.pending.height + kPadding;
+    Face::Page* page = face.pages.empty() ? nullptr : &face.pages.back();
+    if (page && page->x + w > page->texture->width()) {  // next shelf
+        page->x = 0;
+        page->y += page->shelf;
+        page->shelf = 0;
+    }
+    if (!page || page->y + h > page->texture->height()) {
+        const int side = std::max({kPageSize, w, h});
+        TexturePtr t = renderer->CreateTexture({side, side}, nullptr);
+        if (!t) return &g;
+        face.pages.push_back({std::move(t), 0, 0, 0});
+        page = &face.pages.back();
+    }
+    g.rect = {page->x, page->y, g.pending.width, g.pending.height};
+    renderer->UpdateTexture(*page->texture, &g.rect, g.pending.rgba.data(), g.pending.width * 4);
+    g.page = static_cast<int>(face.pages.size()) - 1;
+    page->x += w;
+    page->shelf = std::max(page->shelf, h);
+    g.pending = Image();
+    return &g;
+}
+
+Vec2 Fonts::Measure(std::string_view utf8, const TextStyle& style) {
+    Face* face = FaceOf(style.font, style.pixelSize);
+    if (!face) return {0, 0};
+    const std::u32string text = DecodeUtf8(utf8);
+    float widest = 0, line = 0;
+    int lines = 1;
+    char32_t prev = 0;
+    for (char32_t cp : text) {
+        if (cp == U'\n') {
+            widest = std::max(widest, line);
+            line = 0;
+            prev = 0;
+            ++lines;
+            continue;
+        }
+        if (prev) line += static_cast<float>(face->face->Kerning(prev, cp));
+        if (const Glyph* g = GlyphOf(nullptr, *face, cp)) line += static_cast<float>(g->advance);
+        prev = cp;
+    }
+    widest = std::max(widest, line);
+    const int height = face->face->lineSkip() * (lines - 1) + face->face->ascent() - face->face->descent();
+    return {widest, static_cast<float>(height)};
+}
+
+void Fonts::Draw(Renderer& renderer, DrawList& list, std::string_view utf8, const TextStyle& style,
+                 const TextPlacement& place) {
+    Face* face = FaceOf(style.font, style.pixelSize);
+    if (!face) return;
+    const Vec2 box = Measure(utf8, style);
+    const std::u32string text = DecodeUtf8(utf8);
+    const Rgba8 tint = ToRgba8(style.color);
+    auto map = [&](float x, float y) { return place.origin + place.u * x + place.v * y; };
+
+    size_t lineStart = 0;
+    int lineIndex = 0;
+    while (lineStart <= text.size()) {
+        size_t lineEnd = text.find(U'\n', lineStart);
+        if (lineEnd == std::u32string::npos) lineEnd = text.size();
+        // Width of this line, for its alignment.
+        float width = 0;
+        char32_t prev = 0;
+        for (size_t i = lineStart; i < lineEnd; ++i) {
+            if (prev) width += static_cast<float>(face->face->Kerning(prev, text[i]));
+            if (const Glyph* g = GlyphOf(nullptr, *face, text[i])) width += static_cast<float>(g->advance);
+            prev = text[i];
+        }
+        float pen = style.align == TextAlign::Left ? 0 : style.align == TextAlign::Center ? (box.x - width) / 2 : box.x - width;
+        const float baseline = static_cast<float>(face->face->ascent() + lineIndex * face->face->lineSkip());
+        prev = 0;
+        for (size_t i = lineStart; i < lineEnd; ++i) {
+            if (prev) pen += static_cast<float>(face->face->Kerning(prev, text[i]));
+            prev = text[i];
+            const Glyph* g = GlyphOf(&renderer, *face, text[i]);
+            if (!g) continue;
+            if (g->page >= 0 && static_cast<size_t>(g->page) < face->pages.size()) {
+                const Texture& t = *face->pages[static_cast<size_t>(g->page)].texture;
+                const float x0 = pen + static_cast<float>(g->left), y0 = baseline - static_cast<float>(g->top);
+                const float x1 = x0 + static_cast<float>(g->rect.width), y1 = y0 + static_cast<float>(g->rect.height);
+                const float tw = static_cast<float>(t.width()), th = static_cast<float>(t.height());
+                const float u0 = g->rect.x / tw, v0 = g->rect.y / th;
+                const float u1 = (g->rect.x + g->rect.width) / tw, v1 = (g->rect.y + g->rect.height) / th;
+                const Vertex q[4] = {{map(x0, y0), tint, {u0, v0}},
+                                     {map(x1, y0), tint, {u1, v0}},
+                                     {map(x1, y1), tint, {u1, v1}},
+                                     {map(x0, y1), tint, {u0, v1}}};
+                list.AddQuad(&t, q);
+            }
+            pen += static_cast<float>(g->advance);
+        }
+        lineStart = lineEnd + 1;
+        ++lineIndex;
+    }
+}
+
+int Fonts::atlasPages() const {
+    int n = 0;
+    for (const auto& [key, face] : faces_) n += static_cast<int>(face->pages.size());
+    return n;
+}
+
+}  // namespace ws

@@ -1,0 +1,33 @@
+#pragma once
+// Image decoding and encoding, which the backend provides (SDL2_image); and reading an image's
+// format and size from its first bytes, which needs no backend.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/render/renderer.h"
+
+namespace ws {
+
+enum class ImageFormat { Unknown, Png, Svg };
+
+struct ImageHeader {
+    ImageFormat format = ImageFormat::Unknown;
+    float width = 0;   // pixels for PNG, user units for SVG (its width/height, else its viewBox)
+    float height = 0;
+    bool ok() const { return format != ImageFormat::Unknown && width > 0 && height > 0; }
+};
+
+ImageHeader ProbeImage(std::span<const uint8_t> bytes);
+
+class ImageCodec {
+public:
+    virtual ~ImageCodec() = default;
+    // PNG decodes at its own size; SVG rasterises to `size` (its own size where size is 0).
+    virtual bool Decode(std::span<const uint8_t> bytes, ImageFormat format, PixelSize size,
+                        Image& out, std::string* error) = 0;
+    virtual bool SavePng(const Image& image, const std::string& path, std::string* error) = 0;
+};
+
+}  // namespace ws

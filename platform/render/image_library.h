@@ -1,0 +1,83 @@
+#pragma once
+// Sprite pictures by path: reads files under the assets root, rasterises SVGs at the size they
+// are drawn at (rounded up to a size bucket), and keeps the results in memory and on disk so a
+// scene loads warm the next time. Keys are the file's content and the raster size, so an edited
+// SVG never shows a stale raster.
+
+#include <cstdint>
+#include <filesystem>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/engine/log.h"
+#include "platform/render/image_codec.h"
+#include "platform/render/renderer.h"
+
+namespace ws {
+
+struct ImageLibraryOptions {
+    std::filesystem::path assetsRoot;  // sprite paths are relative to <assetsRoot>/sprites
+    std::filesystem::path cacheDir;    // rasters are kept here as PNG; empty keeps none on disk
+    size_t memoryBudgetBytes = 32u << 20;  // above this, textures nobody draws are dropped
+};
+
+class ImageLibrary {
+public:
+    // `codec` may be null (then nothing decodes; sizes still come from the file headers).
+    ImageLibrary(ImageLibraryOptions options, std::shared_ptr<ImageCodec> codec, Log* log);
+    ~ImageLibrary();
+    ImageLibrary(const ImageLibrary&) = delete;
+    ImageLibrary& operator=(const ImageLibrary&) = delete;
+
+    const ImageLibraryOptions& options() const { return options_; }
+    std::filesystem::path Resolve(std::string_view spritePath) const;
+
+    // The image's own size (PNG pixels, SVG user units) from its header; {0, 0} when the file is
+    // missing or not an image (reported once per path).
+    Vec2 NaturalSize(std::string_view spritePath);
+    // Whether the picture can be drawn; if not, why (nothing is logged: the caller reports it).
+    bool Check(std::string_view spritePath, std::string* why);
+
+    // A texture of the picture to draw at about `pixels` on the output: an SVG is rasterised at
+    // the bucket at or above that size, a PNG is used as it is. Null when it cannot be had
+    // (reported once per path).
+    TexturePtr Texture(Renderer& renderer, std::string_view spritePath, PixelSize pixels);
+
+    // The CPU pixels of a picture at `pixels` (an SVG rasterised, a PNG as it is).
+    bool LoadImage(std::string_view spritePath, PixelSize pixels, Image& out);
+
+    // The raster size for an image of natural size `natural` drawn at `wanted` pixels: the
+    // image's aspect, with the longer side rounded up to 16, 24, 32, 48, 64, 96, ... (at most 4096).
+    static PixelSize Bucket(Vec2 natural, PixelSize wanted);
+
+    struct Stats {
+        int memoryHits = 0;
+        int diskHits = 0;
+        int rasterised = 0;  // SVGs rasterised (cache misses)
+        int decoded = 0;     // PNG files decoded (sources and disk-cache hits)
+    };
+    const Stats& stats() const { return stats_; }
+    // Drops every texture and file content kept in memory (the disk cache stays).
+    void ClearMemory();
+
+private:
+    struct Source;
+    struct Entry;
+    Source* SourceOf(std::string_view spritePath, bool report = true);
+    bool Produce(Source& source, PixelSize size, Image& out);
+    void Trim();
+
+    ImageLibraryOptions options_;
+    std::shared_ptr<ImageCodec> codec_;
+    Log* log_;
+    std::unordered_map<std::string, std::unique_ptr<Source>> sources_;
+    std::unordered_map<std::string, std::list<Entry>::iterator> byKey_;
+    std::list<Entry> entries_;  // most recently used first
+    size_t bytes_ = 0;
+    Stats stats_;
+};
+
+}  // namespace ws

@@ -1,0 +1,67 @@
+#pragma once
+// Draws the frame (step 10): clears to the camera's background, collects every active and
+// enabled Drawable in hierarchy order, sorts them by sorting layer and order (ties keep
+// hierarchy order), culls them against the view, draws them batched, then runs the screen-space
+// passes (the UI canvas) on top.
+//
+// It draws through the world's Renderer service and reads pictures from its ImageLibrary
+// service; without a renderer it draws nothing.
+
+#include <memory>
+#include <vector>
+
+#include "platform/engine/system.h"
+#include "platform/render/drawable.h"
+
+namespace ws {
+
+// A pass drawn in output pixels after the world: the UI canvas adds one.
+class ScreenPass {
+public:
+    virtual ~ScreenPass() = default;
+    // Higher draws later (on top).
+    virtual int screenOrder() const { return 0; }
+    virtual void DrawScreen(World& world, DrawContext& context) = 0;
+};
+
+class RenderSystem : public System {
+public:
+    void Render(World& world) override;
+    // Draws now whether or not frames are enabled (a headless capture of this frame).
+    void RenderNow(World& world);
+
+    // Headless runs render only the frames they capture.
+    void SetFramesEnabled(bool on) { framesEnabled_ = on; }
+    bool framesEnabled() const { return framesEnabled_; }
+
+    // The pass is not owned; remove it before it dies.
+    void AddScreenPass(ScreenPass* pass);
+    void RemoveScreenPass(ScreenPass* pass);
+
+    // The drawables of the last rendered frame, in the order they were drawn (culled ones left
+    // out); for tests and debug views.
+    const std::vector<Drawable*>& lastDrawn() const { return drawn_; }
+    struct FrameStats {
+        int collected = 0;  // active and enabled drawables
+        int culled = 0;     // outside the view, or nothing to draw
+        int batches = 0;    // DrawGeometry calls of the world pass
+        uint64_t frames = 0;
+    };
+    const FrameStats& stats() const { return stats_; }
+
+    // Collects and sorts the drawables of `world` as the frame would draw them (unculled).
+    static void CollectSorted(const World& world, std::vector<Drawable*>& out);
+
+    RenderSystem();
+    ~RenderSystem() override;
+
+private:
+    bool framesEnabled_ = true;
+    std::unique_ptr<ImageLibrary> fallbackImages_;  // when the world provides none
+    std::vector<ScreenPass*> screenPasses_;
+    std::vector<Drawable*> collected_;
+    std::vector<Drawable*> drawn_;
+    FrameStats stats_;
+};
+
+}  // namespace ws

@@ -1,0 +1,266 @@
+#include "platform/sdl/sdl_renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace ws {
+
+static_assert(sizeof(Vertex) == sizeof(SDL_Vertex));
+static_assert(offsetof(Vertex, position) == offsetof(SDL_Vertex, position));
+static_assert(offsetof(Vertex, color) == offsetof(SDL_Vertex, color));
+static_assert(offsetof(Vertex, uv) == offsetof(SDL_Vertex, tex_coord));
+
+namespace {
+
+class SdlTexture : public Texture {
+public:
+    SdlTexture(std::shared_ptr<SdlDevice> device, SDL_Texture* texture, PixelSize size)
+        : Texture(size), device_(std::move(device)), texture_(texture) {}
+    ~SdlTexture() override { SDL_DestroyTexture(texture_); }
+    SDL_Texture* sdl() const { return texture_; }
+    const SdlDevice* device() const { return device_.get(); }
+
+private:
+    std::shared_ptr<SdlDevice> device_;
+    SDL_Texture* texture_;
+};
+
+SDL_BlendMode ToSdl(BlendMode b) {
+    switch (b) {
+        case BlendMode::Blend: return SDL_BLENDMODE_BLEND;
+        case BlendMode::Additive: return SDL_BLENDMODE_ADD;
+        case BlendMode::None: return SDL_BLENDMODE_NONE;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
+}  // namespace
+
+SdlDevice::~SdlDevice() {
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (surface) SDL_FreeSurface(surface);
+    if (window && ownsWindow) SDL_DestroyWindow(window);
+}
+
+SdlRenderer::SdlRenderer(std::shared_ptr<SdlDevice> device) : device_(std::move(device)) {
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(device_->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+PixelSize SdlRenderer::OutputSize() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(device_->renderer, &w, &h);
+    return {w, h};
+}
+
+void SdlRenderer::Clear(Color c) {
+    const Rgba8 b = ToRgba8(c);
+    SDL_SetRenderDrawColor(device_->renderer, b.r, b.g, b.b, b.a);
+    SDL_RenderClear(device_->renderer);
+}
+
+void SdlRenderer::SetClip(const PixelRect* clip) {
+    if (!clip) {
+        SDL_RenderSetClipRect(device_->renderer, nullptr);
+        return;
+    }
+    const SDL_Rect r{clip->x, clip->y, clip->width, clip->height};
+    SDL_RenderSetClipRect(device_->renderer, &r);
+}
+
+TexturePtr SdlRenderer::CreateTexture(PixelSize size, const uint8_t* rgba, const TextureOptions& options) {
+    if (size.width <= 0 || size.height <= 0) return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(device_->renderer, SDL_PIXELFORMAT_RGBA32,
+                                       options.streaming ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+                                       size.width, size.height);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, options.filter == TextureFilter::Nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    if (rgba) {
+        SDL_UpdateTexture(t, nullptr, rgba, size.width * 4);
+    } else {
+        const std::vector<uint8_t> clear(static_cast<size_t>(size.width) * size.height * 4, 0);
+        SDL_UpdateTexture(t, nullptr, clear.data(), size.width * 4);
+    }
+    return std::make_shared<SdlTexture>(device_, t, size);
+}
+
+bool SdlRenderer::UpdateTexture(Texture& texture, const PixelRect* rect, const uint8_t* rgba, int pitch) {
+    auto& t = static_cast<SdlTexture&>(texture);
+    if (rect) {
+        if (rect->x < 0 || rect->y < 0 || rect->width <= 0 || rect->height <= 0 ||
+            rect->x + rect->width > t.width() || rect->y + rect->height > t.height())
+            return false;
+        const SDL_Rect r{rect->x, rect->y, rect->width, rect->height};
+        return SDL_UpdateTexture(t.sdl(), &r, rgba, pitch) == 0;
+    }
+    return SDL_UpdateTexture(t.sdl(), nullptr, rgba, pitch) == 0;
+}
+
+bool SdlRenderer::ReadTexture(const Texture& texture, Image& out) {
+    // SDL reads pixels only from a render target: draw the texture onto one and read that.
+    const auto& t = static_cast<const SdlTexture&>(texture);
+    SDL_Renderer* r = device_->renderer;
+    SDL_Texture* target = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, t.width(), t.height());
+    if (!target) return false;
+    SDL_Texture* previous = SDL_GetRenderTarget(r);
+    SDL_Rect clip;
+    const SDL_bool clipped = SDL_RenderIsClipEnabled(r);
+    if (clipped) SDL_RenderGetClipRect(r, &clip);
+    SDL_SetRenderTarget(r, target);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+    SDL_RenderClear(r);
+    SDL_BlendMode mode;
+    SDL_GetTextureBlendMode(t.sdl(), &mode);
+    SDL_SetTextureBlendMode(t.sdl(), SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(r, t.sdl(), nullptr, nullptr);
+    SDL_SetTextureBlendMode(t.sdl(), mode);
+    out = Image(t.width(), t.height());
+    const bool ok = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), t.width() * 4) == 0;
+    SDL_SetRenderTarget(r, previous);
+    if (clipped) SDL_RenderSetClipRect(r, &clip);
+    SDL_DestroyTexture(target);
+    return ok;
+}
+
+bool SdlRenderer::CopyQuad(SDL_Texture* t, PixelSize size, const Vertex* q) {
+    // Corners: top-left, top-right, bottom-right, bottom-left of the picture.
+    const Vec2 o = q[0].position;
+    const Vec2 e1 = q[1].position - o, e2 = q[3].position - o;
+    const float l1 = e1.Length(), l2 = e2.Length();
+    if (l1 < 1e-3f || l2 < 1e-3f) return false;
+    const Vec2 far = q[2].position - (o + e1 + e2);
+    if (std::abs(Vec2::Dot(e1, e2)) > 1e-3f * l1 * l2 || std::abs(far.x) + std::abs(far.y) > 1e-2f) return false;
+    if (!(q[0].color == q[1].color && q[0].color == q[2].color && q[0].color == q[3].color)) return false;
+    // The picture's axes must run along the edges: u along the top, v down the side.
+    const Vec2 du = q[1].uv - q[0].uv, dv = q[3].uv - q[0].uv;
+    if (du.y != 0 || dv.x != 0 || du.x == 0 || dv.y == 0 || q[2].uv != q[0].uv + du + dv) return false;
+
+    int flip = SDL_FLIP_NONE;
+    if (du.x < 0) flip ^= SDL_FLIP_HORIZONTAL;
+    if (dv.y < 0) flip ^= SDL_FLIP_VERTICAL;
+    // A mirrored quad (a negative scale) is the picture flipped upside down and turned.
+    if (Vec2::Cross(e1, e2) < 0) flip ^= SDL_FLIP_VERTICAL;
+    const float u0 = std::min(q[0].uv.x, q[1].uv.x), v0 = std::min(q[0].uv.y, q[3].uv.y);
+    const SDL_Rect src{static_cast<int>(std::lround(u0 * size.width)), static_cast<int>(std::lround(v0 * size.height)),
+                       static_cast<int>(std::lround(std::abs(du.x) * size.width)),
+                       static_cast<int>(std::lround(std::abs(dv.y) * size.height))};
+    const Vec2 c = (q[0].position + q[2].position) * 0.5f;
+    const SDL_FRect dst{c.x - l1 / 2, c.y - l2 / 2, l1, l2};
+    const double angle = std::atan2(e1.y, e1.x) * kRadToDeg;
+    // Changing a texture's modulation makes the software renderer pick its blitter again, so
+    // it is set only when the tint changes (textures rest at white).
+    const Rgba8 tint = q[0].color;
+    if (!(tint == tint_)) {
+        SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(t, tint.a);
+        tint_ = tint;
+    }
+    if (std::abs(angle) < 1e-3 && flip == SDL_FLIP_NONE) {
+        // Whole pixels: a 64-pixel sprite that comes out 63.9998 wide would take the scaling blit.
+        const int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(dst.y));
+        const SDL_Rect snapped{x0, y0, static_cast<int>(std::lround(dst.x + dst.w)) - x0,
+                               static_cast<int>(std::lround(dst.y + dst.h)) - y0};
+        SDL_RenderCopy(device_->renderer, t, &src, &snapped);
+    } else {
+        SDL_RenderCopyExF(device_->renderer, t, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+    }
+    return true;
+}
+
+void SdlRenderer::DrawGeometry(const Texture* texture, std::span<const Vertex> vertices,
+                               std::span<const int> indices, BlendMode blend) {
+    if (vertices.empty()) return;
+    SDL_Texture* t = nullptr;
+    if (texture) {
+        t = static_cast<const SdlTexture*>(texture)->sdl();
+        SDL_SetTextureBlendMode(t, ToSdl(blend));
+    } else {
+        SDL_SetRenderDrawBlendMode(device_->renderer, ToSdl(blend));
+    }
+    auto send = [&](size_t first, size_t count) {  // indices [first, first + count) as triangles
+        if (count == 0) return;
+        SDL_RenderGeometry(device_->renderer, t, reinterpret_cast<const SDL_Vertex*>(vertices.data()),
+                           static_cast<int>(vertices.size()), indices.data() + first, static_cast<int>(count));
+    };
+    if (!software_ || !t || indices.empty()) {
+        if (indices.empty()) {
+            SDL_RenderGeometry(device_->renderer, t, reinterpret_cast<const SDL_Vertex*>(vertices.data()),
+                               static_cast<int>(vertices.size()), nullptr, 0);
+        } else {
+            send(0, indices.size());
+        }
+        return;
+    }
+    // Quads as DrawList writes them (b, b+1, b+2, b, b+2, b+3) become copies; runs of anything
+    // else go out as triangles.
+    size_t pending = 0;  // first index not yet drawn
+    size_t i = 0;
+    while (i + 6 <= indices.size()) {
+        const int b = indices[i];
+        const bool quad = b >= 0 && static_cast<size_t>(b) + 4 <= vertices.size() && indices[i + 1] == b + 1 &&
+                          indices[i + 2] == b + 2 && indices[i + 3] == b && indices[i + 4] == b + 2 &&
+                          indices[i + 5] == b + 3;
+        if (quad) {
+            send(pending, i - pending);
+            if (!CopyQuad(t, texture->size(), &vertices[static_cast<size_t>(b)])) send(i, 6);
+            i += 6;
+            pending = i;
+        } else {
+            i += 3;
+        }
+    }
+    send(pending, indices.size() - pending);
+    if (!(tint_ == Rgba8{})) {
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
+        tint_ = Rgba8{};
+    }
+}
+
+void SdlRenderer::FillRect(const Rect& rect, Color color) {
+    const Rgba8 c = ToRgba8(color);
+    SDL_SetRenderDrawBlendMode(device_->renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(device_->renderer, c.r, c.g, c.b, c.a);
+    const SDL_FRect r{rect.x, rect.y, rect.width, rect.height};
+    SDL_RenderFillRectF(device_->renderer, &r);
+}
+
+void SdlRenderer::DrawLines(std::span<const Vec2> points, Color color) {
+    if (points.size() < 2) return;
+    const Rgba8 c = ToRgba8(color);
+    SDL_SetRenderDrawBlendMode(device_->renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(device_->renderer, c.r, c.g, c.b, c.a);
+    static_assert(sizeof(Vec2) == sizeof(SDL_FPoint));
+    SDL_RenderDrawLinesF(device_->renderer, reinterpret_cast<const SDL_FPoint*>(points.data()),
+                         static_cast<int>(points.size()));
+}
+
+bool SdlRenderer::ReadPixels(const PixelRect& rect, Image& out) {
+    const PixelSize s = OutputSize();
+    SDL_Rect r{rect.x, rect.y, rect.width, rect.height};
+    const SDL_Rect all{0, 0, s.width, s.height};
+    SDL_Rect visible;
+    if (!SDL_IntersectRect(&r, &all, &visible)) return false;
+    out = Image(visible.w, visible.h);
+    return SDL_RenderReadPixels(device_->renderer, &visible, SDL_PIXELFORMAT_RGBA32, out.rgba.data(),
+                                visible.w * 4) == 0;
+}
+
+std::shared_ptr<SdlRenderer> MakeOffscreenRenderer(PixelSize size, std::string* error) {
+    auto device = std::make_shared<SdlDevice>();
+    device->surface = SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (device->surface) device->renderer = SDL_CreateSoftwareRenderer(device->surface);
+    if (!device->renderer) {
+        if (error) *error = std::string("cannot make an offscreen renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    return std::make_shared<SdlRenderer>(std::move(device));
+}
+
+}  // namespace ws

@@ -1,0 +1,158 @@
+// Pictures: reading sizes from headers, rasterising SVGs at the drawn size, and the memory and
+// disk caches keyed by content and size.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/render/render_fixture.h"
+
+namespace ws {
+namespace {
+
+std::span<const uint8_t> Bytes(const std::string& s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+TEST(ProbeImage, ReadsSvgSizesAndPngHeaders) {
+    const struct {
+        std::string text;
+        float w, h;
+    } svgs[] = {
+        {R"(<svg width="260" height="120" viewBox="0 0 10 10">)", 260, 120},
+        {R"(<?xml version="1.0"?><svg xmlns="x" viewBox="0 0 320 220">)", 320, 220},
+        {R"(<svg viewBox="0,0,64,32" width="100%">)", 64, 32},     // relative width: the viewBox
+        {R"(<svg
+              stroke-width="5" width='40px' height='30px'>)", 40, 30},  // no clash with stroke-width
+        {R"(<svg width="72pt" height="1in">)", 96, 96},
+    };
+    for (const auto& c : svgs) {
+        const ImageHeader h = ProbeImage(Bytes(c.text));
+        EXPECT_EQ(h.format, ImageFormat::Svg) << c.text;
+        EXPECT_FLOAT_EQ(h.width, c.w) << c.text;
+        EXPECT_FLOAT_EQ(h.height, c.h) << c.text;
+    }
+    EXPECT_FALSE(ProbeImage(Bytes("<svg>")).ok());
+    EXPECT_FALSE(ProbeImage(Bytes("hello")).ok());
+
+    const uint8_t png[24] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                             0, 0, 1, 0, 0, 0, 0, 200};
+    const ImageHeader p = ProbeImage(png);
+    EXPECT_EQ(p.format, ImageFormat::Png);
+    EXPECT_EQ(p.width, 256);
+    EXPECT_EQ(p.height, 200);
+}
+
+TEST(ImageBuckets, RoundUpTheLongerSideKeepingTheAspect) {
+    const struct {
+        Vec2 natural;
+        PixelSize wanted, bucket;
+    } cases[] = {
+        {{100, 100}, {10, 10}, {16, 16}},
+        {{100, 100}, {100, 100}, {128, 128}},
+        {{100, 100}, {129, 100}, {192, 192}},
+        {{200, 100}, {150, 75}, {192, 96}},
+        {{200, 100}, {10, 90}, {192, 96}},        // stretched tall: the taller need wins
+        {{100, 100}, {9000, 9000}, {4096, 4096}},  // capped
+    };
+    for (const auto& c : cases) EXPECT_EQ(ImageLibrary::Bucket(c.natural, c.wanted), c.bucket);
+}
+
+class ImageLibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override { fx.WriteSprite("food/carrot.svg", test::SquareSvg("#f08a24")); }
+    const Texture* DrawnTexture() {
+        fx.Frame();
+        return fx.renderer->batches().empty() ? nullptr : fx.renderer->batches()[0].texture;
+    }
+    test::RenderFixture fx;
+};
+
+TEST_F(ImageLibraryTest, RasterSizeFollowsTheScreen) {
+    SpriteRenderer& s = fx.Sprite("carrot", "food/carrot.svg", 2);  // 144 px at 720p
+    const Texture* t = DrawnTexture();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->size(), (PixelSize{192, 192}));
+
+    fx.renderer->SetOutputSize({2560, 1440});  // 288 px
+    t = DrawnTexture();
+    EXPECT_EQ(t->size(), (PixelSize{384, 384}));
+
+    fx.renderer->SetOutputSize({1920, 1080});  // 216 px, one bucket down: the raster stays
+    EXPECT_EQ(DrawnTexture()->size(), (PixelSize{384, 384}));
+    s.transform().SetLocalScale({0.4f, 0.4f, 1});  // 86 px, far smaller: a smaller raster
+    EXPECT_EQ(DrawnTexture()->size(), (PixelSize{96, 96}));
+    EXPECT_EQ(fx.images->stats().rasterised, 3);
+}
+
+TEST_F(ImageLibraryTest, CachesInMemoryAndOnDiskByContentAndSize) {
+    fx.Sprite("a", "food/carrot.svg", 2);
+    fx.Sprite("b", "food/carrot.svg", 2);
+    fx.Frame();
+    EXPECT_EQ(fx.images->stats().rasterised, 1);
+    EXPECT_EQ(fx.images->stats().memoryHits, 1);
+    ASSERT_EQ(fx.renderer->batches().size(), 1u);  // one texture, one batch
+    const auto cacheDir = fx.tw.dataDir() / "raster-cache";
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(cacheDir)) {
+        ++files;
+        EXPECT_NE(e.path().filename().string().find("-192x192.png"), std::string::npos) << e.path();
+    }
+    EXPECT_EQ(files, 1);
+
+    // A new run: new sprites, nothing in memory; the disk cache answers.
+    auto newRun = [&] {
+        for (GameObject* root : fx.tw->RootObjects()) fx.tw->Destroy(*root);
+        fx.tw.Frames(1);
+        fx.MakeLibrary();
+        fx.Sprite("c", "food/carrot.svg", 2);
+        return DrawnTexture();
+    };
+    const Texture* t = newRun();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(fx.images->stats().rasterised, 0);
+    EXPECT_EQ(fx.images->stats().diskHits, 1);
+    Image pixels;
+    ASSERT_TRUE(fx.renderer->ReadTexture(*t, pixels));
+    EXPECT_EQ(pixels.At(96, 96), (Rgba8{0xf0, 0x8a, 0x24, 255}));
+
+    // The same path with new content is a new picture, never the stale raster.
+    fx.WriteSprite("food/carrot.svg", test::SquareSvg("#6ab04c"));
+    t = newRun();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(fx.images->stats().rasterised, 1);
+    ASSERT_TRUE(fx.renderer->ReadTexture(*t, pixels));
+    EXPECT_EQ(pixels.At(96, 96), (Rgba8{0x6a, 0xb0, 0x4c, 255}));
+}
+
+TEST_F(ImageLibraryTest, BadPicturesAreReportedOnceAndDrawNothing) {
+    fx.WriteSprite("broken.svg", "not an image at all");
+    fx.Sprite("missing", "food/none.svg", 1);
+    fx.Sprite("broken", "broken.svg", 1);
+    fx.Frame();
+    fx.Frame();
+    EXPECT_TRUE(fx.renderer->batches().empty());
+    int missing = 0, broken = 0;
+    for (const LogLine& l : fx.tw.log().lines) {
+        missing += l.text.find("food/none.svg") != std::string::npos;
+        broken += l.text.find("broken.svg") != std::string::npos;
+    }
+    EXPECT_EQ(missing, 1);
+    EXPECT_EQ(broken, 1);
+}
+
+TEST_F(ImageLibraryTest, PngsAreUsedAtTheirOwnSize) {
+    Image img(8, 4, {10, 20, 30, 255});
+    SdlImageCodec codec;
+    ASSERT_TRUE(codec.SavePng(img, (fx.assets.path() / "sprites" / "tile.png").string(), nullptr));
+    SpriteRenderer& s = fx.Sprite("tile", "tile.png", -1);
+    EXPECT_EQ(s.size(), (Vec2{0.08f, 0.04f}));
+    s.width = 5;  // drawn large: still the same texture
+    const Texture* t = DrawnTexture();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->size(), (PixelSize{8, 4}));
+    EXPECT_EQ(fx.images->stats().rasterised, 0);
+}
+
+}  // namespace
+}  // namespace ws

@@ -1,0 +1,247 @@
+// The world pass: what is drawn, in which order, and where its corners land on the screen.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/engine/camera.h"
+#include "tests/render/render_fixture.h"
+
+namespace ws {
+namespace {
+
+std::vector<std::string> DrawnNames(const RenderSystem& system) {
+    std::vector<std::string> out;
+    for (const Drawable* d : system.lastDrawn()) out.push_back(d->gameObject().name());
+    return out;
+}
+
+class RenderSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override { fx.WriteSprite("dot.svg", test::SquareSvg("#e4572e")); }
+    test::RenderFixture fx;
+};
+
+TEST_F(RenderSystemTest, SortsByLayerThenOrderThenHierarchy) {
+    // Created in an order that disagrees with the sort, so only the keys can explain the result.
+    SpriteRenderer& front = fx.Sprite("front", "dot.svg", 1);
+    front.layer = SortingLayer::Front;
+    SpriteRenderer& high = fx.Sprite("high", "dot.svg", 1);
+    high.order = 5;
+    SpriteRenderer& parentSprite = fx.Sprite("parent", "dot.svg", 1);
+    parentSprite.order = 2;
+    fx.Sprite("childA", "dot.svg", 1, &parentSprite.gameObject()).order = 2;
+    fx.Sprite("childB", "dot.svg", 1, &parentSprite.gameObject()).order = 2;
+    SpriteRenderer& back = fx.Sprite("back", "dot.svg", 1);
+    back.layer = SortingLayer::Background;
+    back.order = 100;
+    fx.Sprite("negative", "dot.svg", 1).order = -1;
+
+    fx.Frame();
+    EXPECT_EQ(DrawnNames(*fx.system),
+              (std::vector<std::string>{"back", "negative", "parent", "childA", "childB", "high", "front"}));
+
+    // Carried: the drag layer draws above everything in Default, whatever its order.
+    parentSprite.SetSortingLayer("Drag_Layer");
+    fx.tw.Create("late");  // objects created later never disturb earlier ties
+    fx.Frame();
+    EXPECT_EQ(DrawnNames(*fx.system),
+              (std::vector<std::string>{"back", "negative", "childA", "childB", "high", "parent", "front"}));
+
+    // Sibling order decides ties, not creation order.
+    fx.tw->Find("childB")->transform().SetSiblingIndex(0);
+    fx.Frame();
+    EXPECT_EQ(DrawnNames(*fx.system),
+              (std::vector<std::string>{"back", "negative", "childB", "childA", "high", "parent", "front"}));
+}
+
+TEST_F(RenderSystemTest, PressRoutingSeesTheSameKey) {
+    SpriteRenderer& s = fx.Sprite("s", "dot.svg", 1);
+    const SortKeySource* key = s.gameObject().GetComponent<SortKeySource>();
+    ASSERT_EQ(key, &s);
+    EXPECT_EQ(key->sortKey(), (SortKey{0, 0}));  // Default ranks 0
+    s.SetSortingLayer("Drag_Layer");
+    s.order = 3;
+    EXPECT_EQ(key->sortKey(), (SortKey{1, 3}));
+    s.SetSortingLayer("Background");
+    EXPECT_EQ(key->sortKey(), (SortKey{-1, 3}));
+}
+
+TEST_F(RenderSystemTest, UnknownLayerIsAnErrorAndKeepsTheLayer) {
+    SpriteRenderer& s = fx.Sprite("s", "dot.svg", 1);
+    s.SetSortingLayer("Front");
+    s.SetSortingLayer("Frnot");
+    EXPECT_EQ(s.sortingLayerName(), "Front");
+    EXPECT_TRUE(fx.tw.log().Contains("unknown sorting layer \"Frnot\"", LogLevel::Error));
+    EXPECT_EQ(SortingLayers::Names(),
+              (std::vector<std::string>{"Background", "Default", "Drag_Layer", "Front", "UI"}));
+}
+
+TEST_F(RenderSystemTest, SkipsInactiveDisabledTransparentAndEmpty) {
+    fx.Sprite("shown", "dot.svg", 1);
+    SpriteRenderer& hiddenParent = fx.Sprite("hiddenParent", "dot.svg", 1);
+    fx.Sprite("underHidden", "dot.svg", 1, &hiddenParent.gameObject());
+    hiddenParent.gameObject().SetActive(false);
+    fx.Sprite("disabled", "dot.svg", 1).SetEnabled(false);
+    fx.Sprite("clear", "dot.svg", 1).color.a = 0;
+    fx.Sprite("noImage", "", 1);
+    fx.Sprite("flat", "dot.svg", 1).SetSize({1, 0});
+
+    fx.Frame();
+    EXPECT_EQ(DrawnNames(*fx.system), (std::vector<std::string>{"shown"}));
+    EXPECT_EQ(fx.system->stats().collected, 4);  // active and enabled ones
+}
+
+TEST_F(RenderSystemTest, CullsWhatLiesOutsideTheView) {
+    // The default view: orthographic size 5 at the origin, 16:9, so x spans +-8.89.
+    fx.WriteSprite("far.svg", test::SquareSvg("#6ab04c"));
+    fx.Sprite("inside", "dot.svg", 1);
+    fx.Sprite("right", "far.svg", 1).transform().SetPosition({12, 0, 0});
+    fx.Sprite("edge", "dot.svg", 1).transform().SetPosition({9.3f, 0, 0});  // half a unit across
+    fx.Sprite("below", "far.svg", 1).transform().SetPosition({0, -8, 0});
+    SpriteRenderer& spun = fx.Sprite("spunIn", "dot.svg", 4);
+    spun.transform().SetPosition({0, 7.2f, 0});  // only its rotated corner reaches the view
+    spun.transform().SetLocalEulerAngles({0, 0, 45});
+
+    fx.Frame();
+    EXPECT_EQ(DrawnNames(*fx.system), (std::vector<std::string>{"inside", "edge", "spunIn"}));
+    EXPECT_EQ(fx.system->stats().culled, 2);
+    EXPECT_EQ(fx.images->stats().rasterised, 2);  // two sizes of dot.svg; culled far.svg never
+}
+
+TEST_F(RenderSystemTest, FollowsTheMainCamera) {
+    GameObject& camObject = fx.tw.Create("Main Camera");
+    camObject.transform().SetPosition({3, 1, -10});
+    auto& cam = camObject.AddComponent<Camera>();
+    cam.orthographicSize = 2.5f;
+    cam.background = {1, 0, 0, 1};
+    fx.Sprite("centre", "dot.svg", 1).transform().SetPosition({3, 1, 0});
+    fx.Sprite("leftOut", "dot.svg", 1).transform().SetPosition({-2, 1, 0});  // view spans x -1.45..7.45
+
+    fx.Frame();
+    EXPECT_EQ(fx.renderer->lastClear(), cam.background);
+    EXPECT_EQ(DrawnNames(*fx.system), (std::vector<std::string>{"centre"}));
+    const auto tris = fx.renderer->Triangles();
+    ASSERT_EQ(tris.size(), 6u);
+    // Twice the zoom of the default view: the unit square is about 144 px, centred.
+    EXPECT_NEAR((tris[0].position.x + tris[1].position.x) / 2, 640, 0.01f);
+    EXPECT_NEAR(tris[1].position.x - tris[0].position.x, 143.8f, 0.2f);
+}
+
+TEST_F(RenderSystemTest, BatchesSpritesThatShareATexture) {
+    for (int i = 0; i < 10; ++i) fx.Sprite("s" + std::to_string(i), "dot.svg", 1);
+    fx.WriteSprite("other.svg", test::SquareSvg("#6ab04c"));
+    fx.Sprite("between", "other.svg", 1).order = 1;
+    fx.Sprite("last", "dot.svg", 1).order = 2;
+    fx.Frame();
+    EXPECT_EQ(fx.renderer->batches().size(), 3u);
+    EXPECT_EQ(fx.renderer->batches()[0].indices.size(), 60u);
+}
+
+// Independent 2D maths for the expected corners: position, rotation about z, scale.
+struct M2 {
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;  // x' = a x + c y + tx, y' = b x + d y + ty
+    static M2 Trs(float px, float py, float deg, float sx, float sy) {
+        const float r = deg * kDegToRad;
+        return {std::cos(r) * sx, std::sin(r) * sx, -std::sin(r) * sy, std::cos(r) * sy, px, py};
+    }
+    M2 operator*(const M2& o) const {
+        return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
+                a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    }
+    Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+};
+
+TEST_F(RenderSystemTest, RotatedParentWithNonUniformScaleShearsTheChild) {
+    GameObject& pan = fx.tw.Create("pan");
+    pan.transform().SetLocalPosition({1, -0.5f, 0});
+    pan.transform().SetLocalEulerAngles({0, 0, 30});
+    pan.transform().SetLocalScale({2, 1, 1});
+    SpriteRenderer& s = fx.Sprite("noodle", "dot.svg", 1.5f, &pan);
+    s.height = 1;
+    s.pivot = {0.25f, 0};
+    s.transform().SetLocalPosition({0.5f, 1, 0});
+    s.transform().SetLocalEulerAngles({0, 0, 45});
+    s.transform().SetLocalScale({1, 0.5f, 1});
+
+    fx.Frame();
+    const std::vector<Vertex> tris = fx.renderer->Triangles();
+    ASSERT_EQ(tris.size(), 6u);
+
+    const M2 world = M2::Trs(1, -0.5f, 30, 2, 1) * M2::Trs(0.5f, 1, 45, 1, 0.5f);
+    const float x0 = -0.25f * 1.5f, x1 = x0 + 1.5f, y0 = 0, y1 = 1;
+    const View view = View::Of(fx.tw.world(), {1280, 720});
+    EXPECT_NEAR(view.PixelsPerUnit(), 72, 0.1f);  // 10 units (and a hair) on 720 px
+    auto pixel = [&](Vec2 w) { return view.WorldToPixel(w); };
+    // Each local corner, with the texture coordinate it must carry (v = 0 is the image's top).
+    const struct { Vec2 local, uv; } corners[4] = {
+        {{x0, y1}, {0, 0}}, {{x1, y1}, {1, 0}}, {{x1, y0}, {1, 1}}, {{x0, y0}, {0, 1}}};
+    for (const auto& corner : corners) {
+        const Vec2 want = pixel(world.Apply(corner.local));
+        bool found = false;
+        for (const Vertex& v : tris) {
+            if (std::abs(v.position.x - want.x) < 1e-3f && std::abs(v.position.y - want.y) < 1e-3f) {
+                found = true;
+                EXPECT_EQ(v.uv, corner.uv);
+            }
+        }
+        EXPECT_TRUE(found) << "no vertex at " << want.x << ", " << want.y;
+    }
+    // Not a rectangle any more: the two edges from a corner are no longer perpendicular.
+    const Vec2 e1 = world.Apply({x1, y0}) - world.Apply({x0, y0});
+    const Vec2 e2 = world.Apply({x0, y1}) - world.Apply({x0, y0});
+    EXPECT_GT(std::abs(Vec2::Dot(e1, e2)), 0.1f);
+
+    // The bounds follow the same corners.
+    const Rect b = s.bounds();
+    float minX = 1e9f, maxY = -1e9f;
+    for (const auto& corner : corners) {
+        minX = std::min(minX, world.Apply(corner.local).x);
+        maxY = std::max(maxY, world.Apply(corner.local).y);
+    }
+    EXPECT_NEAR(b.x, minX, 1e-4f);
+    EXPECT_NEAR(b.y + b.height, maxY, 1e-4f);
+}
+
+TEST_F(RenderSystemTest, ScreenPassesDrawAfterTheWorldInTheirOrder) {
+    struct Pass : ScreenPass {
+        Pass(int o, std::vector<int>& log) : order(o), seen(log) {}
+        int screenOrder() const override { return order; }
+        void DrawScreen(World&, DrawContext& ctx) override {
+            seen.push_back(order);
+            const Vertex q[4] = {{{0, 0}, {}, {}}, {{10, 0}, {}, {}}, {{10, 10}, {}, {}}, {{0, 10}, {}, {}}};
+            ctx.list.AddQuad(nullptr, q);
+        }
+        int order;
+        std::vector<int>& seen;
+    };
+    std::vector<int> seen;
+    Pass top(2, seen), under(1, seen);
+    fx.system->AddScreenPass(&top);
+    fx.system->AddScreenPass(&under);
+    fx.Sprite("s", "dot.svg", 1);
+    fx.Frame();
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+    ASSERT_EQ(fx.renderer->batches().size(), 3u);
+    EXPECT_NE(fx.renderer->batches()[0].texture, nullptr);  // the sprite first
+    EXPECT_EQ(fx.renderer->batches()[2].texture, nullptr);
+
+    fx.system->RemoveScreenPass(&top);
+    fx.system->RemoveScreenPass(&under);
+    fx.Frame();
+    EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(RenderSystemTest, DisabledFramesDrawNothingUntilAskedTo) {
+    fx.Sprite("s", "dot.svg", 1);
+    fx.system->SetFramesEnabled(false);
+    fx.Frame();
+    EXPECT_TRUE(fx.renderer->batches().empty());
+    fx.system->RenderNow(fx.tw.world());
+    EXPECT_EQ(fx.renderer->batches().size(), 1u);
+}
+
+}  // namespace
+}  // namespace ws
