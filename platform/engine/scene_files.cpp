@@ -95,6 +95,7 @@ private:
     bool Camera(const Json& camera, const Origin& origin);
     bool RegisterId(const std::string& id, GameObject& object, const Where& where);
     bool ResolveReferences();
+    bool RunAfterLoadChecks();
     GameObject& NewObject(const std::string& name, Transform* parent);
 
     const std::filesystem::path& assetsDir_;
@@ -106,6 +107,7 @@ private:
         Where where;
     };
     std::unordered_map<std::string, IdEntry> ids_;
+    std::vector<std::pair<Component*, Origin>> afterLoad_;  // components whose type checks itself
     int anonymousUses_ = 0;
 };
 
@@ -172,7 +174,7 @@ bool Builder::Scene(std::string_view name) {
         for (size_t i = 0; i < it->size(); ++i)
             if (!BuildEntry((*it)[i], objects.Child(i), nullptr, "GameObject")) return false;
     }
-    return ResolveReferences();
+    return ResolveReferences() && RunAfterLoadChecks();
 }
 
 bool Builder::Prefab(std::string_view name) {
@@ -184,7 +186,7 @@ bool Builder::Prefab(std::string_view name) {
     if (!doc) return false;
     activePrefabs_.push_back(std::string(name));
     return BuildEntry(doc->root, Origin{Where{&doc->label, "", ""}, {}}, nullptr, FileStem(name)) &&
-           ResolveReferences();
+           ResolveReferences() && RunAfterLoadChecks();
 }
 
 bool Builder::BuildEntry(const Json& entry, const Origin& origin, Transform* parent,
@@ -487,6 +489,7 @@ bool Builder::AddComponent(GameObject& object, const TypeInfoBase& type, const J
         }
         if (!scene_json::WriteField(state, type, self, key, value, origin.Child(key))) return false;
     }
+    if (type.afterLoad) afterLoad_.emplace_back(&component, origin);
     return true;
 }
 
@@ -558,6 +561,23 @@ bool Builder::ResolveReferences() {
         ref.type->setComponent(ref.field, match);
     }
     state.refs.clear();
+    return true;
+}
+
+bool Builder::RunAfterLoadChecks() {
+    for (auto& [component, origin] : afterLoad_) {
+        LoadProblem problem;
+        if (component->type()->afterLoad(*component, problem)) continue;
+        Origin at = origin;
+        for (size_t start = 0; start < problem.path.size();) {
+            size_t slash = problem.path.find('/', start);
+            if (slash == std::string::npos) slash = problem.path.size();
+            if (slash > start) at = at.Child(problem.path.substr(start, slash - start));
+            start = slash + 1;
+        }
+        return state.Fail(at.at, problem.message);
+    }
+    afterLoad_.clear();
     return true;
 }
 

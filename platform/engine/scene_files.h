@@ -47,6 +47,10 @@
 // "Camera" is registered: "position" and "rotation" go to its transform, the other keys are
 // Camera fields. Without that type the block is not read.
 //
+// A component type may check itself once the scene's references are resolved (TypeInfo's
+// AfterLoad: a button finds the methods it is bound to); what it finds is a load error like any
+// other, placed at the offending value.
+//
 // Every error is one line: "<file> at <JSON pointer>: <what was expected>", or
 // "<file> at line L, column C: malformed JSON: ..."; the first error stops the load.
 

@@ -71,10 +71,20 @@ struct MethodInfo {
     std::function<void(ws::Component&, const MethodArg&)> call;
 };
 
+// A fault a component finds in its scene data once the whole scene is built (a button bound to a
+// method its target does not have): where below the component's entry, and what is wrong.
+struct LoadProblem {
+    std::string path;     // keys below the component's entry, '/'-separated: "onClick/0/method"
+    std::string message;
+};
+
 struct TypeInfoBase {
     std::string name;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    // Run by the scene loader on every component of this type once all references of the scene
+    // are resolved; false fails the load with the problem, so bad data never reaches play.
+    std::function<bool(ws::Component&, LoadProblem&)> afterLoad;
     std::function<std::unique_ptr<ws::Component>()> create;  // empty for plain records
     std::function<void*(ws::Component*)> self;               // a component as its own type
     std::function<bool(const ws::Component*)> isInstance;
@@ -164,6 +174,11 @@ struct TypeInfo : TypeInfoBase {
     TypeInfo& Method(std::string methodName, void (Owner::*fn)(S)) {
         methods.push_back({std::move(methodName), ArgKind::String,
                            [fn](ws::Component& c, const MethodArg& a) { (AsT(c).*fn)(a.s); }});
+        return *this;
+    }
+    template <class Owner>
+    TypeInfo& AfterLoad(bool (Owner::*fn)(LoadProblem&)) {
+        afterLoad = [fn](ws::Component& c, LoadProblem& p) { return (AsT(c).*fn)(p); };
         return *this;
     }
     // Takes the fields and methods a base class describes.
