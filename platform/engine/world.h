@@ -93,6 +93,11 @@ public:
         auto it = services_.find(typeid(T));
         return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
+    template <class T>
+    std::shared_ptr<T> SharedService() const {
+        auto it = services_.find(typeid(T));
+        return it == services_.end() ? nullptr : std::static_pointer_cast<T>(it->second);
+    }
 
     // Quitting and keeping the screen awake are requests the backend acts on.
     void Quit() { quitRequested_ = true; }
