@@ -5,11 +5,21 @@
 #include <filesystem>
 #include <memory>
 
+#include <iostream>
+
 #include "game/register_game_types.h"
+#include "platform/audio/sdl/sdl_audio.h"
 #include "platform/engine/backend.h"
+#include "platform/engine/input/press_router.h"
+#include "platform/engine/physics2d/contact_system.h"
 #include "platform/engine/scene_files.h"
 #include "platform/engine/world.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/headless/make_backend.h"
+#include "platform/render/image_codec.h"
+#include "platform/services/analytics/sqlite_analytics.h"
 #include "platform/services/data_dir.h"
+#include "platform/services/http/http_client.h"
 #include "platform/services/reachability.h"
 #include "platform/services/sqlite_settings.h"
 #include "platform/services/url_opener.h"
@@ -22,15 +32,28 @@ namespace ws {
 
 namespace {
 
-// Steps the simulated clock and draws nothing: for --no-render runs until the backends land.
-class SimulatedClockBackend final : public Backend {
-public:
-    bool Attach(World&, std::string*) override { return true; }
-    double FrameSeconds() override { return 1.0 / 60.0; }
-};
-
 std::filesystem::path AssetsDir(const Options& o) {
-    return o.assetsDir.empty() ? std::filesystem::path(WS_SOURCE_ASSETS_DIR) : std::filesystem::path(o.assetsDir);
+    if (!o.assetsDir.empty()) return o.assetsDir;
+    const std::filesystem::path source(WS_SOURCE_ASSETS_DIR);
+    return std::filesystem::exists(source / "scenes") ? source : FindAssetsDir();
+}
+
+DisplayOptions Display(const Options& o, const std::filesystem::path& assets, const std::filesystem::path& dataDir) {
+    DisplayOptions d;
+    d.headless = o.headless;
+    d.noRender = o.noRender;
+    d.assetsDir = assets;
+    d.dataDir = dataDir;
+    d.screenshot = o.screenshot;
+    for (const auto& [seconds, file] : o.screenshotsAt) d.screenshotsAt.push_back({seconds, file});
+    return d;
+}
+
+int DumpAnalyticsStore(const std::filesystem::path& dataDir) {
+    std::string error;
+    if (DumpAnalytics(dataDir, std::cout, &error)) return 0;
+    std::fprintf(stderr, "wokstreet: %s\n", error.c_str());
+    return 1;
 }
 
 int Validate(const std::filesystem::path& assets) {
@@ -66,18 +89,12 @@ std::string StartScene(const Options& o, const SceneManager& scenes, std::string
 
 }  // namespace
 
-void RegisterAllTypes() {
-    static const bool registered = [] {
-        RegisterGameTypes();
-        return true;
-    }();
-    (void)registered;
-}
-
 int RunApp(const Options& o) {
     RegisterAllTypes();
     const std::filesystem::path assets = AssetsDir(o);
     if (o.validate) return Validate(assets);
+    const std::filesystem::path dataDir = DataDir(o.dataDir);
+    if (o.analyticsDump) return DumpAnalyticsStore(dataDir);
 
     World world(o.seed);
     auto stderrSink = std::make_shared<StderrSink>(LogLevel::Warning);
@@ -91,7 +108,6 @@ int RunApp(const Options& o) {
         world.log().AddSink(file);
     }
 
-    const std::filesystem::path dataDir = DataDir(o.dataDir);
     world.SetSettings(SqliteSettings::Open(dataDir, world.log()));
     if (o.offline) world.Provide<ReachabilityService>(std::make_shared<OfflineReachability>());
     else world.Provide<ReachabilityService>(std::make_shared<HostReachability>());
@@ -104,12 +120,20 @@ int RunApp(const Options& o) {
     }
     world.scenes().SetLoader(std::move(loader));
 
-    std::unique_ptr<Backend> backend = std::make_unique<SimulatedClockBackend>();
     std::string error;
-    if (!backend->Attach(world, &error)) {
+    std::unique_ptr<Backend> backend = MakeBackend(Display(o, assets, dataDir), &error);
+    if (!backend || !backend->Attach(world, &error)) {
         std::fprintf(stderr, "wokstreet: %s\n", error.c_str());
         return 1;
     }
+    ContactSystem::Install(world);
+    PressRouter::Install(world);
+    // Headless runs keep the silent device that audio falls back to: same timing, no sound card.
+    const bool windowed = dynamic_cast<HeadlessBackend*>(backend.get()) == nullptr;
+    if (windowed) InstallSdlAudio(world, assets / "audio");
+    ProvideAnalytics(world, std::make_shared<SqliteAnalytics>(dataDir, world.log(), world.time()));
+    world.Provide<HttpClient>(
+        std::make_shared<CurlHttpClient>(world.mainThread(), HttpOptions{}, world.SharedService<ImageCodec>()));
 
     const std::string first = StartScene(o, world.scenes(), &error);
     if (error.empty()) error = world.scenes().LoadNow(first);
@@ -123,6 +147,12 @@ int RunApp(const Options& o) {
         backend->BeginFrame(world);
         world.Frame(backend->FrameSeconds());
         backend->EndFrame(world);
+    }
+    if (auto* headless = dynamic_cast<HeadlessBackend*>(backend.get())) {
+        if (!headless->Finish(world, &error)) {
+            std::fprintf(stderr, "wokstreet: %s\n", error.c_str());
+            return 1;
+        }
     }
     return 0;
 }

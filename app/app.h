@@ -8,7 +8,4 @@ namespace ws {
 
 int RunApp(const Options& options);
 
-// Every component type of the runtime and the game, registered once per process.
-void RegisterAllTypes();
-
 }  // namespace ws

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "game/register_game_types.h"
 #include "platform/engine/scene_files.h"
 
 #ifndef WS_SOURCE_ASSETS_DIR
@@ -30,7 +31,7 @@ TempDir::~TempDir() {
 }
 
 TestWorld::TestWorld(uint64_t seed)
-    : dataDir_(MakeTempDir()), log_(std::make_shared<CaptureSink>()), world_(std::make_unique<World>(seed)) {
+    : dataDir_(MakeTempDir()), log_(std::make_shared<CaptureSink>()), world_((RegisterAllTypes(), std::make_unique<World>(seed))) {
     world_->log().AddSink(log_);
 }
 

@@ -1,0 +1,61 @@
+#pragma once
+// The running scene's sound manager: its audio sources, clip lists and task particles. Other
+// components never play these clips themselves; they ask `SoundManager::instance` by operation
+// and list index. The task-complete cue takes its entries in turn by a counter that runs through
+// the whole game, across scenes.
+
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio_source.h"
+#include "platform/engine/component.h"
+#include "platform/engine/handle.h"
+#include "platform/render/particles.h"
+
+namespace ws {
+
+template <class T>
+struct TypeInfo;
+struct LoadProblem;
+
+class SoundManager : public Component {
+public:
+    static Ref<SoundManager> instance;  // the running scene's; replaced by the next scene's
+    static int counter;                 // the cue counter, 0 at start, never reset in a run
+
+    // --- scene data (clips are paths under assets/audio) ---
+    Ref<AudioSource> effectSource;
+    Ref<AudioSource> effectSource2;
+    Ref<AudioSource> loopSource;
+    std::string buttonClick;
+    std::string hitPSEffect;
+    std::vector<std::string> TaskSound;    // at least 6
+    std::vector<std::string> GreetSound;   // at least 6
+    std::vector<std::string> LoopSound;    // at least 3
+    std::vector<std::string> SingleSound;  // at least 4
+    std::vector<Ref<ParticleSystem>> TaskParticles;  // at least 6; the last is the selection sparkle
+
+    static void Describe(TypeInfo<SoundManager>& t);
+    static void ResetForNewRun();
+
+    void PlayEffect(const std::string& clip);
+    void PlayEffect2(const std::string& clip);
+    void PlayLoop(const std::string& clip);
+    void StopLoop();
+    void StopLoopForCurrent();
+    // The task-complete cue: advance the counter, then particles, task sound and greeting.
+    void PLayParticleAndSOund();
+    void PlayParticlesAndTaskSOundOnly();
+    void FinalTaskP();
+    void SelectedPArticle();
+
+    void OnCreate() override;
+
+private:
+    bool CheckLists(LoadProblem& problem);
+    static void Advance();
+    void PlayParticle(size_t index);
+    void PlayOnce(const Ref<AudioSource>& source, const std::vector<std::string>& list, size_t index);
+};
+
+}  // namespace ws

@@ -1,0 +1,30 @@
+#include "platform/render/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/ui/ui_system.h"
+
+namespace ws::ui {
+
+void Canvas::Describe(TypeInfo<Canvas>& t) {
+    t.Field("referenceResolution", &Canvas::referenceResolution);
+    t.Field("match", &Canvas::match);
+    t.Field("sortOrder", &Canvas::sortOrder);
+}
+
+float Canvas::ScaleFor(PixelSize screen) const {
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.width <= 0 || screen.height <= 0)
+        return 1;
+    const float logW = std::log2(static_cast<float>(screen.width) / referenceResolution.x);
+    const float logH = std::log2(static_cast<float>(screen.height) / referenceResolution.y);
+    return std::exp2(Lerp(logW, logH, std::clamp(match, 0.0f, 1.0f)));
+}
+
+void Canvas::OnEnable() { UiSystem::Install(world()).Add(*this); }
+
+void Canvas::OnDisable() {
+    if (UiSystem* ui = UiSystem::Find(world())) ui->Remove(*this);
+}
+
+}  // namespace ws::ui

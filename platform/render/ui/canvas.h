@@ -1,0 +1,36 @@
+#pragma once
+// The root of a screen-space interface, drawn over the world. Its children are UI elements
+// (RectTransform, Image, RawImage, Text, Button) laid out in canvas units: the canvas is its
+// reference resolution scaled to the screen, matching the width (match 0), the height (match 1)
+// or a blend of the two in log space, so a 1080-unit-high layout fills any screen the same way.
+//
+//   { "name": "Canvas", "canvas": { "referenceResolution": [1920, 1080], "match": 0.5 },
+//     "children": [ ... ] }
+//
+// Canvases draw in `sortOrder` (higher on top). A canvas inside another is one more element of
+// the outer one.
+
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+#include "platform/engine/type_registry.h"
+#include "platform/render/renderer.h"
+
+namespace ws::ui {
+
+class Canvas : public Component {
+public:
+    // --- authored fields ---
+    Vec2 referenceResolution{1920, 1080};
+    float match = 0.5f;  // 0: follow the width, 1: follow the height
+    int sortOrder = 0;
+
+    static void Describe(TypeInfo<Canvas>& t);
+
+    // Screen pixels per canvas unit on a screen of this size.
+    float ScaleFor(PixelSize screen) const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+}  // namespace ws::ui
