@@ -60,6 +60,7 @@ public:
         int decoded = 0;     // PNG files decoded (sources and disk-cache hits)
     };
     const Stats& stats() const { return stats_; }
+    size_t textureBytes() const { return bytes_; }  // what the textures kept in memory hold
     // Drops every texture and file content kept in memory (the disk cache stays).
     void ClearMemory();
 
