@@ -11,6 +11,7 @@ namespace ws {
 
 namespace fs = std::filesystem;
 using sqlite::BindText;
+using sqlite::CheckStoreFile;
 using sqlite::ErrorOf;
 using sqlite::Exec;
 using sqlite::MoveAside;
@@ -138,23 +139,10 @@ sqlite3* SqliteSettings::OpenFile(const fs::path& file, Statements& statements, 
         return nullptr;
     };
 
-    // The first read of the file: a file that is not a database fails here, a damaged one fails
-    // the check.
-    std::string result, error;
-    if (!QueryText(db, "PRAGMA quick_check", &result, &error)) return fail(error);
-    if (result != "ok") return fail("damaged: " + result);
-
-    std::string version;
-    if (!QueryText(db, "PRAGMA user_version", &version, &error)) return fail(error);
-    if (version == "0") {
-        std::string objects;
-        if (!QueryText(db, "SELECT count(*) FROM sqlite_master", &objects, &error)) return fail(error);
-        if (objects != "0") return fail("holds tables of another program");
-    } else if (version != std::to_string(kSchemaVersion)) {
-        return fail("unknown schema version " + version);
-    } else if (!Exec(db, "SELECT key, value FROM settings LIMIT 0", &error)) {
-        return fail("unexpected schema: " + error);  // checked before anything writes to the file
-    }
+    std::string error;
+    bool isNew = false;
+    // Checked before anything writes to the file.
+    if (!CheckStoreFile(db, kSchemaVersion, "SELECT key, value FROM settings LIMIT 0", &isNew, &error)) return fail(error);
 
     // WAL with synchronous=FULL: a commit is one append and one fsync of the log, where a
     // rollback journal costs several fsyncs of two files and the directory; both survive power
@@ -162,7 +150,7 @@ sqlite3* SqliteSettings::OpenFile(const fs::path& file, Statements& statements, 
     // is durable too.
     if (!Exec(db, "PRAGMA journal_mode = WAL", &error) || !Exec(db, "PRAGMA synchronous = FULL", &error))
         return fail(error);
-    if (version == "0" && !Exec(db, kCreateSchema, &error)) return fail(error);
+    if (isNew && !Exec(db, kCreateSchema, &error)) return fail(error);
 
     if (!Prepare(db, "SELECT value FROM settings WHERE key = ?1", &statements.get, &error) ||
         !Prepare(db,

@@ -63,6 +63,39 @@ std::string Timestamp() {
 
 }  // namespace
 
+bool CheckStoreFile(sqlite3* db, int schemaVersion, const char* probeSql, bool* isNew, std::string* why) {
+    *isNew = false;
+    // A file that is not a database fails the first read, a damaged one fails the check.
+    std::string result;
+    if (!QueryText(db, "PRAGMA quick_check", &result, why)) return false;
+    if (result != "ok") {
+        *why = "damaged: " + result;
+        return false;
+    }
+    std::string version;
+    if (!QueryText(db, "PRAGMA user_version", &version, why)) return false;
+    if (version == "0") {
+        std::string objects;
+        if (!QueryText(db, "SELECT count(*) FROM sqlite_master", &objects, why)) return false;
+        if (objects != "0") {
+            *why = "holds tables of another program";
+            return false;
+        }
+        *isNew = true;
+        return true;
+    }
+    if (version != std::to_string(schemaVersion)) {
+        *why = "unknown schema version " + version;
+        return false;
+    }
+    std::string error;
+    if (!Exec(db, probeSql, &error)) {
+        *why = "unexpected schema: " + error;
+        return false;
+    }
+    return true;
+}
+
 bool MoveAside(const fs::path& file, fs::path* aside, std::string* why) {
     const std::string base = file.string() + ".corrupt-" + Timestamp();
     std::error_code ec;

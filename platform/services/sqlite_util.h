@@ -19,6 +19,11 @@ bool Exec(sqlite3* db, const char* sql, std::string* why);
 // The first column of the first row of `sql`, as text; false with the reason in `why`.
 bool QueryText(sqlite3* db, const char* sql, std::string* out, std::string* why);
 
+// Checks a store file on its first read: readable and undamaged, and either empty (version 0,
+// no tables: a new store, `isNew` set) or of `schemaVersion` with `probeSql` running. False
+// with the reason.
+bool CheckStoreFile(sqlite3* db, int schemaVersion, const char* probeSql, bool* isNew, std::string* why);
+
 // Binds text by length, so an empty view binds "" rather than NULL and embedded NULs survive.
 int BindText(sqlite3_stmt* stmt, int index, std::string_view text);
 

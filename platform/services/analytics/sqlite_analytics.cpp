@@ -15,6 +15,7 @@
 namespace ws {
 
 namespace fs = std::filesystem;
+using sqlite::CheckStoreFile;
 using sqlite::BindText;
 using sqlite::ColumnText;
 using sqlite::ErrorOf;
@@ -155,28 +156,15 @@ sqlite3* SqliteAnalytics::OpenFile(const fs::path& file, sqlite3_stmt** insert, 
         return nullptr;
     };
 
-    // The first read: a file that is not a database fails here, a damaged one fails the check.
-    std::string result, error;
-    if (!QueryText(db, "PRAGMA quick_check", &result, &error)) return fail(error);
-    if (result != "ok") return fail("damaged: " + result);
-
-    std::string version;
-    if (!QueryText(db, "PRAGMA user_version", &version, &error)) return fail(error);
-    if (version == "0") {
-        std::string objects;
-        if (!QueryText(db, "SELECT count(*) FROM sqlite_master", &objects, &error)) return fail(error);
-        if (objects != "0") return fail("holds tables of another program");
-    } else if (version != std::to_string(kSchemaVersion)) {
-        return fail("unknown schema version " + version);
-    } else if (!Exec(db, kProbeSchema, &error)) {
-        return fail("unexpected schema: " + error);
-    }
+    std::string error;
+    bool isNew = false;
+    if (!CheckStoreFile(db, kSchemaVersion, kProbeSchema, &isNew, &error)) return fail(error);
 
     // WAL with synchronous=FULL: a commit is one append and one fsync of the log, and survives a
     // kill or a power loss; an interrupted batch is simply not in the file.
     if (!Exec(db, "PRAGMA journal_mode = WAL", &error) || !Exec(db, "PRAGMA synchronous = FULL", &error))
         return fail(error);
-    if (version == "0" && !Exec(db, kCreateSchema, &error)) return fail(error);
+    if (isNew && !Exec(db, kCreateSchema, &error)) return fail(error);
     if (sqlite3_prepare_v3(db, kInsert, -1, SQLITE_PREPARE_PERSISTENT, insert, nullptr) != SQLITE_OK)
         return fail("unexpected schema: " + ErrorOf(db));
 
