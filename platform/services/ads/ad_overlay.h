@@ -1,0 +1,67 @@
+#pragma once
+// Test ads in the window. Banners are drawn as "Test Ad" bars at their anchors and sizes
+// (320x50 and 300x250 points, scaled as on a phone whose shorter side is 360 points); a
+// full-screen ad covers the screen with its countdown and a close button. The overlay is the
+// presenter of the simulated networks' AdScreen: the close button closes the ad, a tap elsewhere
+// on it is a click, and a tap on a banner clicks the banner.
+//
+// While an ad is drawn over a spot, presses there count as over the interface, so world objects
+// below do not get them. Interface buttons do their own hit testing and still see them.
+//
+//   InstallSimulatedAds(world, config);
+//   AdOverlay::Install(world);  // after the render system is in place
+
+#include <memory>
+
+#include "platform/engine/component.h"
+#include "platform/engine/input/event_system.h"
+#include "platform/render/render_system.h"
+#include "platform/services/ads/ad_screen.h"
+
+namespace ws {
+
+class AdOverlay final : public Component,
+                        public ScreenPass,
+                        public FullScreenAdPresenter,
+                        public UiHitTester {
+public:
+    // On an object of its own that survives scene loads.
+    static AdOverlay& Install(World& world);
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+    int screenOrder() const override { return 5000; }  // over the game's interface
+    void DrawScreen(World& world, DrawContext& context) override;
+    void Present(const std::shared_ptr<ShownAd>& ad) override { shown_ = ad; }
+    GameObject* HitTest(Vec2 screenPoint) override;
+
+    // A press released at a screen point (pixels, origin bottom-left, y up; where it went down
+    // too): closes or clicks the full-screen ad, or clicks a banner. False when nothing is there.
+    bool Press(Vec2 screenPoint);
+
+    // --- layout, in output pixels (origin top-left, y down) ---
+    static float PixelsPerPoint(PixelSize screen);
+    static Rect BannerRect(PixelSize screen, AdSize size, AdPosition position);
+    static Rect CloseButtonRect(PixelSize screen);
+    // The size the overlay lays out for: the renderer's output, else the screen's.
+    PixelSize LayoutSize() const;
+
+private:
+    enum class Target { None, Close, FullScreen, Banner };
+    struct Hit {
+        Target target = Target::None;
+        uint64_t banner = 0;
+        bool operator==(const Hit&) const = default;
+    };
+    Hit HitAt(Vec2 screenPoint);
+    std::shared_ptr<ShownAd> OnScreen();
+    void DrawFullScreen(DrawContext& context, PixelSize screen, const ShownAd& ad);
+
+    std::shared_ptr<ShownAd> shown_;
+    Hit pressed_;
+    bool passAdded_ = false;
+};
+
+}  // namespace ws

@@ -1,0 +1,54 @@
+#include "platform/services/ads/ad_simulation.h"
+
+namespace ws {
+
+uint64_t SimTimeline::At(double due, Action action) {
+    const uint64_t id = next_++;
+    actions_.emplace(Key{due, id}, std::move(action));
+    dueOf_.emplace(id, due);
+    return id;
+}
+
+void SimTimeline::Cancel(uint64_t id) {
+    auto it = dueOf_.find(id);
+    if (it == dueOf_.end()) return;
+    actions_.erase(Key{it->second, id});
+    dueOf_.erase(it);
+}
+
+bool SimTimeline::PopDue(double now, Action& out) {
+    if (actions_.empty() || actions_.begin()->first.first > now) return false;
+    auto first = actions_.begin();
+    out = std::move(first->second);
+    dueOf_.erase(first->first.second);
+    actions_.erase(first);
+    return true;
+}
+
+void SimTimeline::Clear() {
+    actions_.clear();
+    dueOf_.clear();
+}
+
+// Our own arithmetic on the raw engine output, so a seed gives the same run with any standard
+// library (the distributions' algorithms are left to each library).
+double SimRandom::Unit() { return static_cast<double>(engine_() >> 11) * 0x1.0p-53; }
+
+double SimRandom::Uniform(double min, double max) { return max <= min ? min : min + (max - min) * Unit(); }
+
+bool SimRandom::Chance(double probability) {
+    if (probability <= 0) return false;
+    if (probability >= 1) return true;
+    return Unit() < probability;
+}
+
+int SimRandom::Index(int count) { return count <= 1 ? 0 : static_cast<int>(Unit() * count); }
+
+std::string SimRandom::HexId(int digits) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out(static_cast<size_t>(digits), '0');
+    for (char& c : out) c = kHex[engine_() & 0xF];
+    return out;
+}
+
+}  // namespace ws

@@ -1,0 +1,56 @@
+#pragma once
+// Pieces the simulated networks and the simulated consent service share: a timeline of things
+// due at moments of the network clock, a seeded random source, and what they need to know of the
+// device. Not for the game.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <unordered_map>
+
+namespace ws {
+
+// What a simulated service asks of the device; probed on the main thread only.
+struct DeviceProbe {
+    std::function<bool()> inForeground;  // unset: always
+    std::function<bool()> online;        // unset: always
+    bool InForeground() const { return !inForeground || inForeground(); }
+    bool Online() const { return !online || online(); }
+};
+
+// Actions due at moments of a clock; equal moments keep the order they were added in.
+class SimTimeline {
+public:
+    using Action = std::function<void()>;
+    uint64_t At(double due, Action action);
+    void Cancel(uint64_t id);
+    // Takes the earliest action due by `now`; false when there is none.
+    bool PopDue(double now, Action& out);
+    void Clear();
+    bool empty() const { return actions_.empty(); }
+
+private:
+    using Key = std::pair<double, uint64_t>;
+    std::map<Key, Action> actions_;
+    std::unordered_map<uint64_t, double> dueOf_;
+    uint64_t next_ = 1;
+};
+
+// Everything random in one simulated service comes from here, drawn on the main thread, so one
+// seed and one sequence of calls give one run.
+class SimRandom {
+public:
+    explicit SimRandom(uint64_t seed) : engine_(seed) {}
+    double Uniform(double min, double max);
+    bool Chance(double probability);  // probability <= 0 never, >= 1 always
+    int Index(int count);             // [0, count)
+    std::string HexId(int digits);
+
+private:
+    double Unit();  // [0, 1)
+    std::mt19937_64 engine_;
+};
+
+}  // namespace ws
