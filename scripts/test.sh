@@ -1,22 +1,35 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test twice: an optimised build, and one with
-# AddressSanitizer and UndefinedBehaviorSanitizer. Both must pass.
+# AddressSanitizer and UndefinedBehaviorSanitizer. Both must pass. The suites whose code calls
+# back from threads of its own (ads, http) run a third time under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 jobs=$(nproc)
 
-build_and_test() {
+configure() {
   local dir=$1; shift
-  echo "== $dir"
   cmake -S . -B "$dir" -G Ninja -DWS_WERROR=ON "$@" > "$dir.configure.log" 2>&1 \
     || { cat "$dir.configure.log"; return 1; }
-  cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
 }
 
 mkdir -p build
-build_and_test build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== optimised"
+configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build/release -j "$jobs"
+ctest --test-dir build/release --output-on-failure -j "$jobs" --timeout 300
 ./build/release/app/wokstreet --validate
-build_and_test build/asan -DCMAKE_BUILD_TYPE=Debug -DWS_SANITIZE=ON -DWS_BUILD_BENCH=OFF
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+configure build/asan -DCMAKE_BUILD_TYPE=Debug -DWS_SANITIZE=ON -DWS_BUILD_BENCH=OFF
+cmake --build build/asan -j "$jobs"
+ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300
+
+echo "== ThreadSanitizer (threaded services)"
+threaded=(services_ads_tests services_http_tests services_analytics_tests)
+configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DWS_TSAN=ON -DWS_BUILD_BENCH=OFF
+cmake --build build/tsan -j "$jobs" --target "${threaded[@]}"
+for t in "${threaded[@]}"; do
+  TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" "./build/tsan/tests/$t" --gtest_brief=1
+done
