@@ -1,5 +1,11 @@
 #include "game/register_game_types.h"
 
+#include "game/ads/ad_handler.h"
+#include "game/ads/admob_id.h"
+#include "game/ads/ads_manager.h"
+#include "game/ads/app_open_ad_manager.h"
+#include "game/ads/vexa_ad_handler.h"
+#include "game/analytics/firebase_init.h"
 #include "game/audio/sound_manager.h"
 #include "game/state/game_manager.h"
 #include "platform/audio/audio_types.h"
@@ -17,6 +23,14 @@ void RegisterGameTypes() {
     RegisterStaticReset(&SoundManager::ResetForNewRun);
     // --- state and audio ---
     types.Register<SoundManager>("SoundManager");
+    // --- analytics and ads ---
+    RegisterStaticReset(&AdHandler::ResetForNewRun);
+    RegisterStaticReset(&AdsManager::ResetForNewRun);
+    RegisterStaticReset(&AppOpenAdManager::ResetForNewRun);
+    types.Register<FirebaseInit>("FirebaseInit");
+    types.Register<AdHandler>("AdHandler");
+    types.Register<ADMobID>(ADMobID::kTypeName);
+    types.Register<VexaAdHandler>("VexaAdHandler");
 }
 
 void RegisterAllTypes() {
