@@ -4,12 +4,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include <iostream>
 
+#include "app/autoplay/auto_player.h"
+#include "game/promo/promo_feed.h"
 #include "game/register_game_types.h"
 #include "platform/audio/sdl/sdl_audio.h"
 #include "platform/engine/backend.h"
+#include "platform/engine/input/input_recording.h"
 #include "platform/engine/input/press_router.h"
 #include "platform/engine/physics2d/contact_system.h"
 #include "platform/engine/scene_files.h"
@@ -17,6 +21,10 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/make_backend.h"
 #include "platform/render/image_codec.h"
+#include "platform/render/renderer.h"
+#include "platform/services/ads/ad_overlay.h"
+#include "platform/services/ads/ads_config.h"
+#include "platform/services/ads/simulated_ads.h"
 #include "platform/services/analytics/sqlite_analytics.h"
 #include "platform/services/data_dir.h"
 #include "platform/services/http/http_client.h"
@@ -45,6 +53,7 @@ DisplayOptions Display(const Options& o, const std::filesystem::path& assets, co
     d.assetsDir = assets;
     d.dataDir = dataDir;
     d.screenshot = o.screenshot;
+    d.vsync = !o.fast;  // --fast never waits for the screen
     for (const auto& [seconds, file] : o.screenshotsAt) d.screenshotsAt.push_back({seconds, file});
     return d;
 }
@@ -68,7 +77,8 @@ int Validate(const std::filesystem::path& assets) {
 }
 
 // The first scene: --scene by name or build number, else the first in the build list.
-std::string StartScene(const Options& o, const SceneManager& scenes, std::string* error) {
+std::string StartScene(const Options& o, const SceneManager& scenes, const std::filesystem::path& assets,
+                       std::string* error) {
     const auto& list = scenes.loader()->BuildList();
     if (o.scene.empty()) {
         if (list.empty()) *error = "the build list is empty";
@@ -83,14 +93,30 @@ std::string StartScene(const Options& o, const SceneManager& scenes, std::string
         }
         return list[static_cast<size_t>(number)];
     }
-    if (scenes.IndexOf(o.scene) < 0) *error = "scene \"" + o.scene + "\" is not in the build list";
+    // Scenes outside the build list (the showcase, the paint demo) start by name from the command line.
+    if (scenes.IndexOf(o.scene) < 0 && !std::filesystem::exists(assets / "scenes" / (o.scene + ".json")))
+        *error = "scene \"" + o.scene + "\" is neither in the build list nor a scene file";
     return o.scene;
 }
 
 }  // namespace
 
-int RunApp(const Options& o) {
+int RunApp(const Options& options) {
     RegisterAllTypes();
+    // A replay runs headless on the recorded seed, screen and first scene.
+    std::unique_ptr<InputReplay> replay;
+    Options o = options;
+    if (!o.replayFile.empty()) {
+        replay = std::make_unique<InputReplay>();
+        std::string why;
+        if (!replay->Load(o.replayFile, &why)) {
+            std::fprintf(stderr, "wokstreet: %s\n", why.c_str());
+            return 1;
+        }
+        o.headless = true;
+        o.seed = replay->header().seed;
+        if (o.scene.empty()) o.scene = replay->header().scene;
+    }
     const std::filesystem::path assets = AssetsDir(o);
     if (o.validate) return Validate(assets);
     const std::filesystem::path dataDir = DataDir(o.dataDir);
@@ -121,7 +147,9 @@ int RunApp(const Options& o) {
     world.scenes().SetLoader(std::move(loader));
 
     std::string error;
-    std::unique_ptr<Backend> backend = MakeBackend(Display(o, assets, dataDir), &error);
+    DisplayOptions display = Display(o, assets, dataDir);
+    if (replay) display.windowSize = {replay->header().screenWidth, replay->header().screenHeight};
+    std::unique_ptr<Backend> backend = MakeBackend(display, &error);
     if (!backend || !backend->Attach(world, &error)) {
         std::fprintf(stderr, "wokstreet: %s\n", error.c_str());
         return 1;
@@ -134,27 +162,67 @@ int RunApp(const Options& o) {
     ProvideAnalytics(world, std::make_shared<SqliteAnalytics>(dataDir, world.log(), world.time()));
     world.Provide<HttpClient>(
         std::make_shared<CurlHttpClient>(world.mainThread(), HttpOptions{}, world.SharedService<ImageCodec>()));
+    // The promoted titles: the shipped (empty) list, or the one --promo names.
+    auto promo = PromoFeed::Load(o.promoFile.empty() ? assets / "promo.json" : std::filesystem::path(o.promoFile), &error);
+    if (!promo) {
+        std::fprintf(stderr, "wokstreet: %s\n", error.c_str());
+        return 1;
+    }
+    world.Provide<PromoFeed>(std::move(promo));
+    // The simulated ad networks and consent service: the shipped behaviour, or the one --ads names.
+    // Only a window has a presenter for full-screen ads and test banners.
+    std::optional<AdsConfig> ads =
+        LoadAdsConfig(o.adsConfig.empty() ? assets / "ads" / "default.json" : std::filesystem::path(o.adsConfig), &error);
+    if (!ads) {
+        std::fprintf(stderr, "wokstreet: %s\n", error.c_str());
+        return 1;
+    }
+    InstallSimulatedAds(world, *ads);
+    if (windowed) AdOverlay::Install(world);
 
-    const std::string first = StartScene(o, world.scenes(), &error);
+    const std::string first = StartScene(o, world.scenes(), assets, &error);
     if (error.empty()) error = world.scenes().LoadNow(first);
     if (!error.empty()) {
         std::fprintf(stderr, "wokstreet: %s\n", error.c_str());
         return 1;
     }
 
+    std::unique_ptr<InputRecorder> recorder;
+    if (!o.recordFile.empty()) {
+        recorder = std::make_unique<InputRecorder>();
+        const PixelSize screen = world.Service<Renderer>() ? world.Service<Renderer>()->OutputSize() : display.windowSize;
+        const RecordingHeader header{o.seed, first, screen.width, screen.height, display.frameStep};
+        if (!recorder->Open(o.recordFile, header, &error)) {
+            std::fprintf(stderr, "wokstreet: %s\n", error.c_str());
+            return 1;
+        }
+        recorder->Attach(world);
+    }
+
+    std::unique_ptr<AutoPlayer> player;
+    if (o.autoplay && !replay) player = std::make_unique<AutoPlayer>(world, AutoPlayer::Options{.dishes = o.autoplayDishes});
+
     while (backend->Running() && !world.quitRequested()) {
         if (o.seconds && world.time().unscaledTime + 1e-9 >= *o.seconds) break;
+        if (replay && !o.seconds && replay->Done(world)) break;
         backend->BeginFrame(world);
-        world.Frame(backend->FrameSeconds());
+        if (player && player->BeforeFrame() != AutoPlayer::State::Playing) break;
+        // --fast runs a window on the simulated clock too: a fixed step whatever the wall clock says.
+        const double real = backend->FrameSeconds();
+        const double step = replay ? replay->BeginFrame(world) : (o.fast ? display.frameStep : real);
+        if (recorder) recorder->BeginFrame(world, step);
+        world.Frame(step);
         backend->EndFrame(world);
     }
+    if (recorder) recorder->Finish(world);
+    const bool stuck = player && player->state() == AutoPlayer::State::Stuck;
     if (auto* headless = dynamic_cast<HeadlessBackend*>(backend.get())) {
         if (!headless->Finish(world, &error)) {
             std::fprintf(stderr, "wokstreet: %s\n", error.c_str());
             return 1;
         }
     }
-    return 0;
+    return stuck ? 3 : 0;
 }
 
 }  // namespace ws

@@ -43,13 +43,16 @@ bool SoundManager::CheckLists(LoadProblem& problem) {
         const char* field;
         size_t have, need;
     };
-    const Need needs[] = {{"TaskSound", TaskSound.size(), 6},     {"GreetSound", GreetSound.size(), 6},
-                          {"LoopSound", LoopSound.size(), 3},     {"SingleSound", SingleSound.size(), 4},
+    const Need needs[] = {{"TaskSound", TaskSound.size(), 6},
+                          {"GreetSound", GreetSound.size(), 6},
+                          {"LoopSound", LoopSound.size(), 3},
+                          {"SingleSound", SingleSound.size(), 4},
                           {"TaskParticles", TaskParticles.size(), 6}};
     for (const Need& n : needs) {
         if (n.have >= n.need) continue;
         problem.path = n.field;
-        problem.message = "needs at least " + std::to_string(n.need) + " entries, has " + std::to_string(n.have);
+        problem.message =
+            "needs at least " + std::to_string(n.need) + " entries, has " + std::to_string(n.have);
         return false;
     }
     for (size_t i = 0; i < TaskParticles.size(); ++i) {
@@ -96,7 +99,8 @@ void SoundManager::PlayParticle(size_t index) {
     if (index < TaskParticles.size() && TaskParticles[index]) TaskParticles[index]->Play();
 }
 
-void SoundManager::PlayOnce(const Ref<AudioSource>& source, const std::vector<std::string>& list, size_t index) {
+void SoundManager::PlayOnce(const Ref<AudioSource>& source, const std::vector<std::string>& list,
+                            size_t index) {
     if (source && index < list.size() && !list[index].empty()) source->PlayOneShot(list[index]);
 }
 
@@ -125,6 +129,13 @@ void SoundManager::FinalTaskP() {
 void SoundManager::SelectedPArticle() {
     world().log().Debug("SelectedP", &gameObject());
     if (!TaskParticles.empty()) PlayParticle(TaskParticles.size() - 1);
+}
+
+void SoundManager::HighlightAt(Vec3 worldPoint) {
+    if (!TaskParticles.empty())
+        if (ParticleSystem* sparkle = TaskParticles.back().get())
+            sparkle->transform().SetPosition(worldPoint);
+    SelectedPArticle();
 }
 
 }  // namespace ws

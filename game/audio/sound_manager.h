@@ -10,6 +10,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/engine/component.h"
 #include "platform/engine/handle.h"
+#include "platform/engine/math.h"
 #include "platform/render/particles.h"
 
 namespace ws {
@@ -29,10 +30,10 @@ public:
     Ref<AudioSource> loopSource;
     std::string buttonClick;
     std::string hitPSEffect;
-    std::vector<std::string> TaskSound;    // at least 6
-    std::vector<std::string> GreetSound;   // at least 6
-    std::vector<std::string> LoopSound;    // at least 3
-    std::vector<std::string> SingleSound;  // at least 4
+    std::vector<std::string> TaskSound;              // at least 6
+    std::vector<std::string> GreetSound;             // at least 6
+    std::vector<std::string> LoopSound;              // at least 3
+    std::vector<std::string> SingleSound;            // at least 4
     std::vector<Ref<ParticleSystem>> TaskParticles;  // at least 6; the last is the selection sparkle
 
     static void Describe(TypeInfo<SoundManager>& t);
@@ -48,6 +49,8 @@ public:
     void PlayParticlesAndTaskSOundOnly();
     void FinalTaskP();
     void SelectedPArticle();
+    // Moves the selection sparkle (the last task particle) to a world point, then plays it.
+    void HighlightAt(Vec3 worldPoint);
 
     void OnCreate() override;
 

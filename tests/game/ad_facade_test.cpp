@@ -26,7 +26,6 @@ using test::TestWorld;
 // Stands in for the ad manager: records each contract call by name.
 class FakeAdsManager : public AdsManager {
 public:
-    ADMobID TestAdmob_ID;
     std::vector<std::string> calls;
     RewardUserDelegate lastReward;
 
@@ -182,10 +181,13 @@ TEST_F(AdFacadeTest, InitShowsTheBannersOnceARun) {
 }
 
 TEST_F(AdFacadeTest, ShowOpenAdGoesToTheAppOpenManagerOnly) {
-    auto& appOpen = tw->CreateObject("AppOpen").AddComponent<FakeAppOpenAdManager>();
+    auto& object = tw->CreateObject("AppOpen");
+    object.SetActive(false);  // not created yet: it stores itself in Instance when it is
+    auto& appOpen = object.AddComponent<FakeAppOpenAdManager>();
     VexaAdHandler::ShowOpenAd(tw.world());
     EXPECT_EQ(appOpen.shown, 0) << "no app-open manager stored yet";
-    AppOpenAdManager::Instance = &appOpen;
+    object.SetActive(true);
+    EXPECT_EQ(AppOpenAdManager::Instance.get(), &appOpen);
     VexaAdHandler::ShowOpenAd(tw.world());
     EXPECT_EQ(appOpen.shown, 1);
     EXPECT_TRUE(Calls().empty());
@@ -212,8 +214,8 @@ TEST(AdManagerLookupTest, InactiveManagerIsNotFound) {
     RegisterFakes();
     TestWorld tw;
     auto& object = tw->CreateObject("AdsManager");
+    object.SetActive(false);  // a manager stores itself when created, which waits for activation
     object.AddComponent<FakeAdsManager>();
-    object.SetActive(false);
     EXPECT_EQ(AdsManager::instance(tw.world()), nullptr);
     object.SetActive(true);
     EXPECT_NE(AdsManager::instance(tw.world()), nullptr);
