@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test twice: an optimised build, and one with
 # AddressSanitizer and UndefinedBehaviorSanitizer. Both must pass. The suites whose code calls
-# back from threads of its own (ads, http) run a third time under ThreadSanitizer.
+# back from threads of its own (ads, http, analytics) also run under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,15 +21,15 @@ cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs" --timeout 300
 ./build/release/app/wokstreet --validate
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
-configure build/asan -DCMAKE_BUILD_TYPE=Debug -DWS_SANITIZE=ON -DWS_BUILD_BENCH=OFF
-cmake --build build/asan -j "$jobs"
-ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300
-
 echo "== ThreadSanitizer (threaded services)"
-threaded=(services_ads_tests services_http_tests services_analytics_tests)
+threaded=(services_ads_tests services_http_tests services_analytics_tests game_ads_tests game_analytics_tests)
 configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DWS_TSAN=ON -DWS_BUILD_BENCH=OFF
 cmake --build build/tsan -j "$jobs" --target "${threaded[@]}"
 for t in "${threaded[@]}"; do
   TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" "./build/tsan/tests/$t" --gtest_brief=1
 done
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+configure build/asan -DCMAKE_BUILD_TYPE=Debug -DWS_SANITIZE=ON -DWS_BUILD_BENCH=OFF
+cmake --build build/asan -j "$jobs"
+ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300

@@ -94,6 +94,7 @@ void AutoPlayer::Print(const std::string& line) const {
 
 AutoPlayer::State AutoPlayer::BeforeFrame() {
     if (state_ != State::Playing) return state_;
+    if (stopAfterGesture_ && gesture_.frames.empty()) return state_ = State::Finished;
     const std::string scene = world_.scenes().activeSceneName();
     if (scene != lastScene_) {
         lastScene_ = scene;
@@ -195,7 +196,8 @@ bool AutoPlayer::PressNextButton() {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%.1f", world_.time().time);
         Print("autoplay: finished " + lastScene_ + " at " + seconds + "s");
-        if (options_.dishes && static_cast<int>(finished_.size()) >= *options_.dishes) state_ = State::Finished;
+        // The press still goes through before the player stops.
+        if (options_.dishes && static_cast<int>(finished_.size()) >= *options_.dishes) stopAfterGesture_ = true;
     }
     return true;
 }

@@ -65,6 +65,7 @@ private:
     World& world_;
     Options options_;
     State state_ = State::Playing;
+    bool stopAfterGesture_ = false;           // the last dish's final button is being pressed
     Gesture gesture_;
     int cooldown_ = 0;                        // looks to wait after a gesture
     int sinceLook_ = 0;                       // frames since the last look

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "game/ads/ads_manager.h"
 #include "game/state/game_manager.h"
 #include "game/state/scene_catalogue.h"
 #include "platform/engine/type_registry.h"
@@ -12,13 +13,10 @@
 namespace ws {
 
 namespace {
-// AD MANAGER HOOK: the ad manager's rewarded entry point (ShowMyRewardedVideo) comes with the ad
-// manager's own work. Until it is there no rewarded ad can be shown, and, as when none is
-// available, neither action runs and the lock stays closed.
+// The ad manager shows the video and calls back on the main thread; without one (no ad networks
+// in this world) no video can be shown and, as when none is available, the lock stays closed.
 void ShowMyRewardedVideo(World& world, std::function<void()> success, std::function<void()> fail) {
-    (void)world;
-    (void)success;
-    (void)fail;
+    if (AdsManager* ads = AdsManager::instance(world)) ads->ShowMyRewardedVideo(std::move(success), std::move(fail));
 }
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include "platform/engine/services.h"
 #include "platform/engine/world.h"
 #include "platform/render/sprite_renderer.h"
+#include "platform/render/ui/button.h"
 #include "platform/services/analytics/recording_analytics.h"
 #include "tests/support/test_input.h"
 #include "tests/support/test_world.h"
@@ -86,6 +87,11 @@ TEST_F(ChowMeinTest, FirstFrameRegistersTheControllerAndRaisesItsDishFlag) {
     EXPECT_TRUE(GameManager::Instance().ChowinBool);
     EXPECT_EQ(chowin->steps(), 0);
     EXPECT_FALSE(chowin->finalBtn->activeSelf());
+    // The home button leaves for the dish selection.
+    const auto* home = w.tw->Find("Home button")->GetComponent<ui::Button>();
+    ASSERT_EQ(home->onClick.size(), 1u);
+    EXPECT_EQ(home->onClick[0].method, "SelectAscene");
+    EXPECT_EQ(home->onClick[0].intArg, 1);
 }
 
 TEST_F(ChowMeinTest, StepsComeInTheTableOrderAndTheDishFinishes) {
@@ -397,6 +403,7 @@ TEST(AutoPlay, ReportsWhatItWaitsForWhenNothingHappens) {
 
 // What a finished chow mein leaves behind, to compare two runs.
 std::string FinalState(World& world) {
+    if (!Chowin::instance) return "no chow mein controller";
     const Chowin& c = *Chowin::instance.get();
     std::string s = std::to_string(c.steps()) + "/" + std::to_string(c.placements()) + "/" +
                     std::to_string(c.finalBtn->activeSelf()) + "/" + std::to_string(world.time().frameCount);
@@ -424,10 +431,9 @@ TEST(AutoPlay, RecordedChowMeinReplaysToTheSameFinalState) {
             w.tw.Frames(1);
         }
         ASSERT_EQ(player.state(), AutoPlayer::State::Finished);
-        w.tw.Frames(30);  // the final button's press lands
-        recorder.BeginFrame(w.tw.world(), test::TestWorld::kFrame);
-        recorder.Finish(w.tw.world());
+        recorder.Finish(w.tw.world());  // the final button's press is the last input
         recorded = FinalState(w.tw.world());
+        ASSERT_EQ(recorded.rfind("8/1/1/", 0), 0u) << recorded;  // every step, the final button shown
     }
     InputReplay replay;
     std::string why;

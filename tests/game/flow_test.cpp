@@ -327,7 +327,8 @@ TEST_F(FlowTest, SelectAsceneClearsEveryFlagAndReportsHalfASecondBeforeTheLoad) 
 }
 
 // The sixth dish lies outside the final scene's cycle: its final button leads back to the choice,
-// where every other dish goes on to the final scene. A home button (to the menu) may sit beside.
+// where every other dish goes on to the final scene. A home button (to the menu, or in a dish to
+// the choice) may sit beside.
 TEST_F(FlowTest, DishScenesLeaveThroughSelectAsceneToTheFinalSceneButTheSixthToTheChoice) {
     for (int dish = 3; dish <= 8; ++dish) {
         Load("9_FinalScene");  // for the loader's build list
@@ -340,6 +341,7 @@ TEST_F(FlowTest, DishScenesLeaveThroughSelectAsceneToTheFinalSceneButTheSixthToT
                 GameObject* o = stack.back();
                 stack.pop_back();
                 for (Transform* child : o->transform().children()) stack.push_back(&child->gameObject());
+                if (o->name() == "Home button") continue;
                 if (auto* button = o->GetComponent<ui::Button>())
                     for (const ui::ButtonCall& c : button->onClick)
                         if (c.method == "SelectAscene" && c.intArg != kMainMenuNumber) targets.push_back(c.intArg);
