@@ -170,7 +170,7 @@ int RunApp(const Options& options) {
     }
     world.Provide<PromoFeed>(std::move(promo));
     // The simulated ad networks and consent service: the shipped behaviour, or the one --ads names.
-    // Only a window has a presenter for full-screen ads and test banners.
+    // Test ads are drawn wherever frames are drawn, so headless screenshots show them too.
     std::optional<AdsConfig> ads =
         LoadAdsConfig(o.adsConfig.empty() ? assets / "ads" / "default.json" : std::filesystem::path(o.adsConfig), &error);
     if (!ads) {
@@ -178,7 +178,7 @@ int RunApp(const Options& options) {
         return 1;
     }
     InstallSimulatedAds(world, *ads);
-    if (windowed) AdOverlay::Install(world);
+    if (windowed || !o.noRender) AdOverlay::Install(world);
 
     const std::string first = StartScene(o, world.scenes(), assets, &error);
     if (error.empty()) error = world.scenes().LoadNow(first);
