@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -97,8 +98,15 @@ public:
             });
         }
         server_.set_keep_alive_timeout(1);
+        server_.set_socket_options([this](socket_t sock) {
+            httplib::default_socket_options(sock);
+            if (listening_ < 0) listening_ = sock;
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port_, 0);
+        // The library listens with a backlog of 5. A menu's manager and tiles connect all at once,
+        // and a connection the kernel drops is retried only after the short timeouts below.
+        ASSERT_EQ(::listen(listening_, 64), 0);
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running()) std::this_thread::sleep_for(1ms);
     }
@@ -119,6 +127,7 @@ private:
     httplib::Server server_;
     std::thread thread_;
     int port_ = 0;
+    socket_t listening_ = -1;
     std::mutex mutex_;
     std::map<std::string, int> hits_;
 };
@@ -232,8 +241,12 @@ public:
     Links& record(size_t i) { return manager()._links.at(i); }
     LoadCp& tile(const std::string& name) {
         GameObject* o = tw->Find(name);
-        EXPECT_NE(o, nullptr) << name;
-        return *o->GetComponent<LoadCp>();
+        LoadCp* tile = o ? o->GetComponent<LoadCp>() : nullptr;
+        if (!tile) {
+            ADD_FAILURE() << "no tile " << name;
+            std::abort();
+        }
+        return *tile;
     }
     TexturePtr Texture() { return renderer_->CreateTexture(Image(2, 2, {1, 2, 3, 255})); }
     const std::vector<std::string>& opened() const { return opener_->opened(); }
@@ -525,6 +538,47 @@ TEST(PromoTileTest, ATileFetchesAMissingPictureItself) {
     EXPECT_TRUE(w.record(0).CpTexture);
     ButtonOf(tile).Click();
     EXPECT_EQ(w.opened(), (std::vector<std::string>{kLink1}));
+}
+
+// The game's own main menu, with a list file as --promo gives it.
+TEST(PromoTileTest, TheMainMenuShowsTheListedTitlesAndAPressOpensOne) {
+    LocalServer server;
+    server.Start();
+    test::TempDir dir;
+    std::string list = R"({ "links": [ )";
+    const std::vector<std::string> records = ExampleRecords(server);
+    for (size_t i = 0; i < records.size(); ++i) list += (i ? ", " : "") + records[i];
+    std::ofstream(dir.path() / "promo.json") << list << " ] }";
+    std::string error;
+    auto feed = PromoFeed::Load(dir.path() / "promo.json", &error);
+    ASSERT_TRUE(feed) << error;
+
+    PromoWorld w;
+    w.tw->Provide<PromoFeed>(std::move(feed));
+    Camera::SetScreen(w.tw.world(), {1280, 720});
+    InputState& input = InputState::Install(w.tw.world());
+    ASSERT_EQ(w.tw.LoadGameScene("0.MainMenu"), "");
+    std::vector<LoadCp*> tiles;
+    for (int i = 0; i < 3; ++i) tiles.push_back(&w.tile("Promo tile " + std::to_string(i)));
+    ASSERT_TRUE(w.RunUntil([&] {
+        for (LoadCp* t : tiles)
+            if (!t->YourRawImage->enabled()) return false;
+        return true;
+    })) << [&] {
+        std::string lines;
+        for (const LogLine& l : w.tw.log().lines) lines += Log::Format(l) + "\n";
+        return lines;
+    }();
+    for (LoadCp* t : tiles) ExpectShows(*t, t->YourRawImage->texture());
+    ASSERT_TRUE(w.RunUntilQuiet());
+
+    Rect rect;
+    ASSERT_TRUE(ui::UiSystem::Find(w.tw.world())->ScreenRectOf(tiles[2]->YourRawImage->gameObject(), rect));
+    const Vec2 centre{rect.x + rect.width / 2, rect.y + rect.height / 2};
+    input.source().Push(RawInput::Mouse(RawInput::Kind::Down, centre));
+    input.source().Push(RawInput::Mouse(RawInput::Kind::Up, centre));
+    w.tw.Frames(2);
+    EXPECT_EQ(w.opened(), (std::vector<std::string>{"https://example.com/wokstreet-promo-3"}));
 }
 
 // --- hostile servers ---
