@@ -99,6 +99,7 @@ AutoPlayer::State AutoPlayer::BeforeFrame() {
     if (scene != lastScene_) {
         lastScene_ = scene;
         pressed_.clear();
+        choseDish_ = false;
         still_.clear();
         gesture_ = {};
         cooldown_ = kAfterGesture;
@@ -183,8 +184,11 @@ bool AutoPlayer::PressNextButton() {
              HasCall(*button, "SelectAscene")))
             next = button;
     });
+    // A dish card and its play badge both choose the dish: one pick per visit of the screen.
+    if (choseDish_) openDish = lock = nullptr;
     ui::Button* chosen = next ? next : openDish ? openDish : lock;
     if (!chosen) return false;
+    if (chosen == openDish || chosen == lock) choseDish_ = true;
     Rect r;
     if (!uiSystem->ScreenRectOf(chosen->gameObject(), r)) return false;
     pressed_.insert(chosen->gameObject().slot().index);

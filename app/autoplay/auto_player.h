@@ -71,6 +71,7 @@ private:
     int sinceLook_ = 0;                       // frames since the last look
     std::map<uint32_t, std::pair<Vec3, int>> still_;  // object slot -> last position, looks unmoved
     std::set<uint32_t> pressed_;              // buttons pressed in this scene, by object slot
+    bool choseDish_ = false;                  // a dish or lock was picked on this screen: wait for it
     std::set<int> dishesDone_;                // scene numbers whose final button was pressed
     std::vector<std::string> finished_;
     std::string lastScene_;
