@@ -20,6 +20,7 @@
 #include "game/flow/loading_scene2.h"
 #include "game/flow/main_menu.h"
 #include "game/flow/next_scene_calling.h"
+#include "game/flow/pause_panel.h"
 #include "game/flow/privacy_policy.h"
 #include "game/flow/rewarded_video.h"
 #include "game/flow/selection_indication.h"
@@ -91,6 +92,7 @@ void RegisterGameTypes() {
     types.Register<LoadingScene>("LoadingScene");
     types.Register<LoadingScene2>("LoadingScene2");
     types.Register<NextSceneCalling>("NextSceneCalling");
+    types.Register<PausePanel>("PausePanel");
     types.Register<MainMenu>("MainMenu");
     types.Register<PrivacyPolicy>("PrivacyPolicy");
     types.Register<FinalScene>("FinalScene");

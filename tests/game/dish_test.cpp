@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/autoplay/auto_player.h"
+#include "game/flow/next_scene_calling.h"
+#include "game/flow/pause_panel.h"
 #include "game/interaction/ind_item2.h"
 #include "game/scenes/chowin.h"
 #include "game/scenes/shop_scene.h"
@@ -87,11 +89,11 @@ TEST_F(ChowMeinTest, FirstFrameRegistersTheControllerAndRaisesItsDishFlag) {
     EXPECT_TRUE(GameManager::Instance().ChowinBool);
     EXPECT_EQ(chowin->steps(), 0);
     EXPECT_FALSE(chowin->finalBtn->activeSelf());
-    // The home button leaves for the dish selection.
-    const auto* home = w.tw->Find("Home button")->GetComponent<ui::Button>();
-    ASSERT_EQ(home->onClick.size(), 1u);
-    EXPECT_EQ(home->onClick[0].method, "SelectAscene");
-    EXPECT_EQ(home->onClick[0].intArg, 1);
+    // The pause panel's home button leaves for the dish selection.
+    const auto* pause = w.tw->Find("Pause")->GetComponent<PausePanel>();
+    ASSERT_NE(pause, nullptr);
+    EXPECT_TRUE(pause->home);
+    EXPECT_EQ(pause->homeScene, 1);
 }
 
 TEST_F(ChowMeinTest, StepsComeInTheTableOrderAndTheDishFinishes) {
