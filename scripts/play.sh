@@ -10,9 +10,11 @@ cmake --build build/release -j "$(nproc)" --target wokstreet
 
 args=("$@")
 if [ ${#args[@]} -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  # No screen to play on: run the game headless for half a minute and keep its last frame.
-  shot="$PWD/build/last-frame.png"
-  echo "no display: running headless for 30 s of game time; last frame -> $shot"
-  args=(--headless --seconds 30 --screenshot "$shot")
+  # No screen to play on: let the automated player cook the first dish headless, keep frames.
+  shots="$PWD/build/screenshots"
+  mkdir -p "$shots"
+  echo "no display: the automated player cooks the first dish headless; frames -> $shots/"
+  args=(--headless --autoplay --autoplay-dishes 1 --screenshot-at 8 "$shots/menu.png"
+        --screenshot-at 22 "$shots/shop.png" --screenshot-at 60 "$shots/cooking.png" --screenshot "$shots/last.png")
 fi
 exec ./build/release/app/wokstreet "${args[@]}"
