@@ -32,6 +32,7 @@
 #include "platform/sdl/sdl_image_codec.h"
 #include "platform/services/http/http_client.h"
 #include "platform/services/url_opener.h"
+#include "tests/support/local_http.h"
 #include "tests/support/test_world.h"
 
 #if !defined(WS_PROMO_FIXTURES) || !defined(WS_ASSETS_DIR)
@@ -40,6 +41,9 @@
 
 namespace ws {
 namespace {
+
+using test::ReadFile;
+using test::SilentPort;
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -52,11 +56,6 @@ HttpOptions FastOptions() {
     o.maxTextBytes = 1024;
     o.maxImageBytes = 8 * 1024;
     return o;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 const std::string kLink1 = "https://example.com/wokstreet-promo-1";
@@ -75,11 +74,6 @@ public:
             Serve("/link-" + id, ReadFile(WS_PROMO_FIXTURES "/link-" + id + ".txt"), "text/plain");
         }
     }
-    ~LocalServer() {
-        if (!thread_.joinable()) return;
-        server_.stop();
-        thread_.join();
-    }
     void Route(const std::string& path, Reply reply) { routes_[path] = std::move(reply); }
     void Serve(const std::string& path, std::string body, const char* type, int status = 200) {
         Route(path, [body, type, status](httplib::Response& res) {
@@ -89,7 +83,7 @@ public:
     }
     void Start() {
         for (const auto& [path, reply] : routes_) {
-            server_.Get(path, [this, path, reply](const httplib::Request&, httplib::Response& res) {
+            server_.routes().Get(path, [this, path, reply](const httplib::Request&, httplib::Response& res) {
                 {
                     std::lock_guard lock(mutex_);
                     ++hits_[path];
@@ -97,20 +91,9 @@ public:
                 reply(res);
             });
         }
-        server_.set_keep_alive_timeout(1);
-        server_.set_socket_options([this](socket_t sock) {
-            httplib::default_socket_options(sock);
-            if (listening_ < 0) listening_ = sock;
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        ASSERT_GT(port_, 0);
-        // The library listens with a backlog of 5. A menu's manager and tiles connect all at once,
-        // and a connection the kernel drops is retried only after the short timeouts below.
-        ASSERT_EQ(::listen(listening_, 64), 0);
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(1ms);
+        server_.Start();
     }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string Url(const std::string& path) const { return server_.Url(path); }
     int hits(const std::string& path) {
         std::lock_guard lock(mutex_);
         return hits_[path];
@@ -124,48 +107,13 @@ public:
 
 private:
     std::map<std::string, Reply> routes_;
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
-    socket_t listening_ = -1;
     std::mutex mutex_;
     std::map<std::string, int> hits_;
+    test::LocalHttpServer server_;  // last: stops and joins before what its handlers touch goes
 };
 
-// A listening socket nobody accepts on: connections complete, nothing is ever answered.
-class SilentPort {
-public:
-    SilentPort() {
-        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (bind(fd_, reinterpret_cast<sockaddr*>(&a), len) != 0 || listen(fd_, 16) != 0 ||
-            getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-            ADD_FAILURE() << "cannot listen on 127.0.0.1";
-        port_ = ntohs(a.sin_port);
-    }
-    ~SilentPort() { close(fd_); }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
-
-// An address where nothing listens: a port bound once to learn a free number, then released.
-std::string ClosedUrl(const std::string& path) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(fd, reinterpret_cast<sockaddr*>(&a), len);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + path;
-}
+// An address where nothing listens.
+std::string ClosedUrl(const std::string& path) { return test::LocalUrl(test::ClosedPort(), path); }
 
 // The real client, with every call written down in the order the game makes them: "text /link-1",
 // "image /tile-1". It keeps the requests to tell when everything asked for has been answered.

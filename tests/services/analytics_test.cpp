@@ -29,6 +29,8 @@
 namespace ws {
 namespace {
 
+using test::RunInChild;
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -64,18 +66,6 @@ std::vector<std::string> StoredNames(const fs::path& file) {
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     return names;
-}
-
-// Runs `body` in a forked child and returns its wait status; the child never returns to gtest.
-int RunInChild(const std::function<void()>& body) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        body();
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
 }
 
 class AnalyticsStoreTest : public ::testing::Test {

@@ -24,6 +24,7 @@
 
 #include "platform/sdl/sdl_image_codec.h"
 #include "platform/services/http/http_client.h"
+#include "tests/support/local_http.h"
 #include "tests/support/test_world.h"
 
 #ifndef WS_PROMO_FIXTURES
@@ -32,6 +33,11 @@
 
 namespace ws {
 namespace {
+
+using test::ClosedPort;
+using test::ReadFile;
+using test::SilentPort;
+using LocalServer = test::LocalHttpServer;
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -45,84 +51,6 @@ HttpOptions FastOptions() {
     o.maxImageBytes = 8 * 1024;
     o.maxImageSide = 1024;
     return o;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// An httplib server on a free port of 127.0.0.1. Routes are added before Start.
-class LocalServer {
-public:
-    LocalServer() : server_(std::make_unique<httplib::Server>()) {}
-    explicit LocalServer(std::unique_ptr<httplib::Server> server) : server_(std::move(server)) {}
-    ~LocalServer() {
-        if (!thread_.joinable()) return;
-        server_->stop();
-        thread_.join();
-    }
-    httplib::Server& routes() { return *server_; }
-    void Start() {
-        server_->set_keep_alive_timeout(1);
-        port_ = server_->bind_to_any_port("127.0.0.1");
-        ASSERT_GT(port_, 0);
-        thread_ = std::thread([this] { server_->listen_after_bind(); });
-        while (!server_->is_running()) std::this_thread::sleep_for(1ms);
-    }
-    int port() const { return port_; }
-    std::string Url(const std::string& path, const char* scheme = "http") const {
-        return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_) + path;
-    }
-
-private:
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
-    int port_ = 0;
-};
-
-// A listening socket nobody accepts on: the kernel completes the connection, nothing ever answers.
-// Also the trap for addresses that must be refused before any connection: Reached() says whether
-// anything connected.
-class SilentPort {
-public:
-    SilentPort() {
-        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (bind(fd_, reinterpret_cast<sockaddr*>(&a), len) != 0 || listen(fd_, 16) != 0 ||
-            getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-            ADD_FAILURE() << "cannot listen on 127.0.0.1";
-        port_ = ntohs(a.sin_port);
-    }
-    ~SilentPort() { close(fd_); }
-    int port() const { return port_; }
-    std::string Url(const std::string& path, const char* scheme = "http") const {
-        return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_) + path;
-    }
-    bool Reached() const {
-        pollfd p{fd_, POLLIN, 0};  // a pending connection makes the listening socket readable
-        return poll(&p, 1, 0) == 1;
-    }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
-
-// A port with nothing listening: bound once to learn a free number, then released.
-int ClosedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(fd, reinterpret_cast<sockaddr*>(&a), len);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
 }
 
 // A self-signed certificate for 127.0.0.1, which no trust store holds.

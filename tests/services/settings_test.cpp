@@ -24,6 +24,8 @@
 namespace ws {
 namespace {
 
+using test::RunInChild;
+
 namespace fs = std::filesystem;
 
 std::string ReadBytes(const fs::path& file) {
@@ -41,18 +43,6 @@ void ExecSql(const fs::path& file, const char* sql) {
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
-}
-
-// Runs `body` in a forked child and returns its wait status; the child never returns to gtest.
-int RunInChild(const std::function<void()>& body) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        body();
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
 }
 
 class SqliteSettingsTest : public ::testing::Test {

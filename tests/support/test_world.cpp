@@ -1,5 +1,6 @@
 #include "tests/support/test_world.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,17 @@ std::filesystem::path MakeTempDir() {
     return pattern;
 }
 }  // namespace
+
+int RunInChild(const std::function<void()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        body();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
 
 TempDir::TempDir() : path_(MakeTempDir()) {}
 TempDir::~TempDir() {

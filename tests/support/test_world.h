@@ -3,6 +3,7 @@
 // simulated clock. Every test world starts with clean class-wide state.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,5 +54,9 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// Runs `body` in a forked child and returns its wait status; the child never returns to gtest
+// (for tests of what survives a killed process).
+int RunInChild(const std::function<void()>& body);
 
 }  // namespace ws::test
