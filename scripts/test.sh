@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-jobs=$(nproc)
+jobs=${WS_JOBS:-$(nproc)}  # WS_JOBS caps the build and test jobs on a shared machine
 
 configure() {
   local dir=$1; shift
