@@ -8,9 +8,12 @@
 
 #include <iostream>
 
+#include "app/asset_paths.h"
 #include "app/autoplay/auto_player.h"
 #include "game/promo/promo_feed.h"
 #include "game/register_game_types.h"
+#include "platform/audio/audio_service.h"
+#include "platform/audio/headless_audio.h"
 #include "platform/audio/sdl/sdl_audio.h"
 #include "platform/engine/backend.h"
 #include "platform/engine/input/input_recording.h"
@@ -32,19 +35,9 @@
 #include "platform/services/sqlite_settings.h"
 #include "platform/services/url_opener.h"
 
-#ifndef WS_SOURCE_ASSETS_DIR
-#define WS_SOURCE_ASSETS_DIR "assets"
-#endif
-
 namespace ws {
 
 namespace {
-
-std::filesystem::path AssetsDir(const Options& o) {
-    if (!o.assetsDir.empty()) return o.assetsDir;
-    const std::filesystem::path source(WS_SOURCE_ASSETS_DIR);
-    return std::filesystem::exists(source / "scenes") ? source : FindAssetsDir();
-}
 
 DisplayOptions Display(const Options& o, const std::filesystem::path& assets, const std::filesystem::path& dataDir) {
     DisplayOptions d;
@@ -117,7 +110,7 @@ int RunApp(const Options& options) {
         o.seed = replay->header().seed;
         if (o.scene.empty()) o.scene = replay->header().scene;
     }
-    const std::filesystem::path assets = AssetsDir(o);
+    const std::filesystem::path assets = AssetsDir(o.assetsDir);
     if (o.validate) return Validate(assets);
     const std::filesystem::path dataDir = DataDir(o.dataDir);
     if (o.analyticsDump) return DumpAnalyticsStore(dataDir);
@@ -156,9 +149,11 @@ int RunApp(const Options& options) {
     }
     ContactSystem::Install(world);
     PressRouter::Install(world);
-    // Headless runs keep the silent device that audio falls back to: same timing, no sound card.
+    // Headless runs get the silent device: same timing, no sound card, clips from these assets.
     const bool windowed = dynamic_cast<HeadlessBackend*>(backend.get()) == nullptr;
     if (windowed) InstallSdlAudio(world, assets / "audio");
+    else AudioService::Install(world, std::make_unique<HeadlessAudio>([&world] { return world.time().unscaledTime; }),
+                               assets / "audio");
     ProvideAnalytics(world, std::make_shared<SqliteAnalytics>(dataDir, world.log(), world.time()));
     world.Provide<HttpClient>(
         std::make_shared<CurlHttpClient>(world.mainThread(), HttpOptions{}, world.SharedService<ImageCodec>()));
