@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -66,7 +67,9 @@ public:
     Builder(const std::filesystem::path& assetsDir, World& world) : assetsDir_(assetsDir), world_(world) {}
 
     bool Scene(std::string_view name);
-    bool Prefab(std::string_view name);
+    // `sceneChecks` off: only the prefab's own defects count. What its components need of the
+    // scene around them (a target a scene's override fills in) is checked where it is used.
+    bool Prefab(std::string_view name, bool sceneChecks);
 
     std::vector<GameObject*> roots;
     LoadState state;
@@ -107,7 +110,14 @@ private:
         Where where;
     };
     std::unordered_map<std::string, IdEntry> ids_;
-    std::vector<std::pair<Component*, Origin>> afterLoad_;  // components whose type checks itself
+    struct Check {
+        Component* component;
+        Origin origin;
+        std::optional<Where> usedAt;  // the scene's prefab use the component came from
+    };
+    std::vector<Check> afterLoad_;  // components whose type checks itself or its fields' needs
+    std::vector<Where> uses_;       // prefab uses being expanded, outermost first
+    bool sceneChecks_ = true;
     int anonymousUses_ = 0;
 };
 
@@ -177,7 +187,8 @@ bool Builder::Scene(std::string_view name) {
     return ResolveReferences() && RunAfterLoadChecks();
 }
 
-bool Builder::Prefab(std::string_view name) {
+bool Builder::Prefab(std::string_view name, bool sceneChecks) {
+    sceneChecks_ = sceneChecks;
     if (!IsSafeRelativeName(name, true)) {
         state.error = "\"" + std::string(name) + "\" is not a prefab name";
         return false;
@@ -199,8 +210,10 @@ bool Builder::BuildEntry(const Json& entry, const Origin& origin, Transform* par
         Origin expandedOrigin;
         Use use;
         const size_t depth = activePrefabs_.size();
+        uses_.push_back(origin.Child("prefab").at);
         const bool ok = Expand(entry, origin, expanded, expandedOrigin, use) &&
                         BuildObject(expanded, expandedOrigin, parent, use);
+        uses_.pop_back();
         activePrefabs_.resize(depth);
         return ok;
     }
@@ -489,7 +502,11 @@ bool Builder::AddComponent(GameObject& object, const TypeInfoBase& type, const J
         }
         if (!scene_json::WriteField(state, type, self, key, value, origin.Child(key))) return false;
     }
-    if (type.afterLoad) afterLoad_.emplace_back(&component, origin);
+    if (sceneChecks_ && (type.afterLoad || type.HasFieldNeeds())) {
+        std::optional<Where> usedAt;
+        if (!uses_.empty()) usedAt = uses_.front();
+        afterLoad_.push_back({&component, origin, std::move(usedAt)});
+    }
     return true;
 }
 
@@ -565,9 +582,12 @@ bool Builder::ResolveReferences() {
 }
 
 bool Builder::RunAfterLoadChecks() {
-    for (auto& [component, origin] : afterLoad_) {
+    for (auto& [component, origin, usedAt] : afterLoad_) {
         LoadProblem problem;
-        if (component->type()->afterLoad(*component, problem)) continue;
+        const TypeInfoBase& type = *component->type();
+        if (type.CheckFieldNeeds(type.self(component), problem) &&
+            (!type.afterLoad || type.afterLoad(*component, problem)))
+            continue;
         Origin at = origin;
         for (size_t start = 0; start < problem.path.size();) {
             size_t slash = problem.path.find('/', start);
@@ -575,6 +595,9 @@ bool Builder::RunAfterLoadChecks() {
             if (slash > start) at = at.Child(problem.path.substr(start, slash - start));
             start = slash + 1;
         }
+        // A fault found in a prefab's file while building a scene: say which use brought it in.
+        if (usedAt && at.at.file != usedAt->file)
+            problem.message += " (in the prefab used at " + scene_json::Place(*usedAt) + ")";
         return state.Fail(at.at, problem.message);
     }
     afterLoad_.clear();
@@ -621,9 +644,9 @@ StagedScene SceneFiles::Build(World& world, std::string_view sceneName) {
     return {std::string(sceneName), std::move(builder.roots), std::move(builder.state.error)};
 }
 
-StagedScene SceneFiles::BuildPrefab(World& world, std::string_view prefabName) {
+StagedScene SceneFiles::BuildPrefab(World& world, std::string_view prefabName, bool sceneChecks) {
     Builder builder(assetsDir_, world);
-    builder.Prefab(prefabName);
+    builder.Prefab(prefabName, sceneChecks);
     return {std::string(prefabName), std::move(builder.roots), std::move(builder.state.error)};
 }
 
@@ -658,7 +681,8 @@ std::vector<std::string> ValidateAll(const std::filesystem::path& assetsDir) {
         if (!staged.error.empty()) errors.push_back(std::move(staged.error));
     };
     for (const std::string& scene : scenes) check(files.Build(scratch, scene));
-    for (const std::string& prefab : prefabs) check(files.BuildPrefab(scratch, prefab));
+    // Scenes check their prefab uses in full; on its own a prefab answers for its own defects.
+    for (const std::string& prefab : prefabs) check(files.BuildPrefab(scratch, prefab, false));
     return errors;
 }
 

@@ -75,8 +75,9 @@ public:
     // Builds the scene's objects staged, the camera object first. On an error the roots built
     // so far are returned with it, for the caller to discard (as SceneManager::LoadNow does).
     StagedScene Build(World& world, std::string_view sceneName) override;
-    // A prefab on its own, staged, with the same contract (for checks and tools).
-    StagedScene BuildPrefab(World& world, std::string_view prefabName);
+    // A prefab on its own, staged, with the same contract (for checks and tools). Without
+    // `sceneChecks` only its own defects fail it, not what it expects a using scene to fill in.
+    StagedScene BuildPrefab(World& world, std::string_view prefabName, bool sceneChecks = true);
 
 private:
     std::filesystem::path assetsDir_;
@@ -85,7 +86,8 @@ private:
 };
 
 // Builds the build list's scenes, any other scene file and every prefab in a scratch world, and
-// returns one error line per bad file; empty when everything loads. Note that the scratch world,
+// returns one error line per bad file; empty when everything loads. A prefab is checked in full
+// through each scene's use of it, and on its own for its own defects only. Note that the scratch world,
 // like every World, starts with clean class-wide state.
 std::vector<std::string> ValidateAll(const std::filesystem::path& assetsDir);
 
