@@ -2,6 +2,8 @@
 
 #include "game/audio/sound_manager.h"
 #include "game/flow/camera_controller.h"
+#include "game/interaction/hint_pointer.h"
+#include "game/interaction/step_actions.h"
 #include "game/state/scene_catalogue.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/input/pointer.h"
@@ -27,6 +29,7 @@ void SetLayerBelow(GameObject& object, SortingLayer layer) {
 
 void DragComponent::OnPressBegin(const PointerEvent& event) {
     if (!AllowToDrag) return;
+    carried_ = true;
     if (rules_.freezesShopCamera) FreezeShopCamera(true);
     pos = Position();
     OffSet = pos - event.WorldPoint(screenPoint.z);
@@ -46,6 +49,7 @@ void DragComponent::OnPressDrag(const PointerEvent& event) {
 }
 
 void DragComponent::OnPressEnd(const PointerEvent& /*event*/) {
+    carried_ = false;
     const bool offered = AllowToDrag;
     if (offered) {
         if (rules_.freezesShopCamera) FreezeShopCamera(false);
@@ -59,6 +63,18 @@ void DragComponent::OnPressEnd(const PointerEvent& /*event*/) {
         SetSpritesLayer(SortingLayer::Default);
     }
     if (rules_.heldFeedback && (offered || rules_.silencesWithoutPermission)) StopHeldFeedback();
+}
+
+void DragComponent::OnDisable() {
+    if (!carried_) return;
+    // Where it goes from here is its controller's business; only what carrying changed goes back.
+    carried_ = false;
+    if (rules_.freezesShopCamera) FreezeShopCamera(false);
+    if (rules_.heldFeedback) {
+        SetAnimatorEnabled(true);
+        StopHeldFeedback();
+    }
+    SetSpritesLayer(SortingLayer::Default);
 }
 
 void DragComponent::OnTriggerEnter(Collider2D& other) {
@@ -81,18 +97,9 @@ bool DragComponent::CheckSceneData(LoadProblem& problem) {
 
 void DragComponent::SetSpritesLayer(SortingLayer layer) { SetLayerBelow(gameObject(), layer); }
 
-void DragComponent::ParkHint(Vec3 at) {
-    if (GameObject* hint = HintPointer()) hint->transform().SetPosition(at);
-}
+void DragComponent::ParkHint(Vec3 at) { HintPointer::Park(Hint(), at); }
 
-void DragComponent::SetColliderEnabled(GameObject* object, bool enabled) {
-    if (!object) return;
-    if (Collider2D* collider = object->GetComponent<Collider2D>()) collider->SetEnabled(enabled);
-}
-
-void DragComponent::PlayTaskCue() {
-    if (SoundManager* sound = SoundManager::instance.get()) sound->PLayParticleAndSOund();
-}
+void DragComponent::PlayTaskCue() { ws::PlayTaskCue(transform().position()); }
 
 Vec3 DragComponent::Position() const {
     return rules_.space == DragSpace::Local ? transform().localPosition() : transform().position();
@@ -115,10 +122,7 @@ void DragComponent::SetAnimatorEnabled(bool enabled) {
 }
 
 void DragComponent::PointHint(const GameObject& at) {
-    GameObject* hint = HintPointer();
-    if (!hint) return;
-    const Vec3 p = at.transform().position();
-    hint->transform().SetPosition({p.x, p.y + rules_.hintAbove, 0});
+    HintPointer::PointAt(Hint(), at, {0, rules_.hintAbove});
 }
 
 }  // namespace ws

@@ -56,6 +56,11 @@ public:
     void OnPressDrag(const PointerEvent& event) final;
     void OnPressEnd(const PointerEvent& event) final;
     void OnTriggerEnter(Collider2D& other) final;
+    // Hidden while carried (a spoon swapped for the stirring one): the press is gone with it.
+    void OnDisable() override;
+
+    // Carried right now: pressed while it might be dragged, not yet released.
+    bool carried() const { return carried_; }
 
 protected:
     explicit DragComponent(const DragRules& rules) : rules_(rules) {}
@@ -70,7 +75,7 @@ protected:
 
     // --- what each class supplies ---
     virtual GameObject* DragTarget() const = 0;  // its name is the target match
-    virtual GameObject* HintPointer() const = 0;
+    virtual GameObject* Hint() const = 0;
     virtual void StartHeldFeedback() {}
     virtual void StopHeldFeedback() {}
     virtual float RestAngle() const { return 0; }
@@ -86,8 +91,8 @@ protected:
     bool CheckSceneData(LoadProblem& problem);
     void SetSpritesLayer(SortingLayer layer);  // this object and all its children
     void ParkHint(Vec3 at);
-    static void SetColliderEnabled(GameObject* object, bool enabled);
-    static void PlayTaskCue();
+    // The task-complete cue, its burst where this object is.
+    void PlayTaskCue();
 
 private:
     Vec3 Position() const;
@@ -97,6 +102,7 @@ private:
     void PointHint(const GameObject& at);
 
     const DragRules& rules_;
+    bool carried_ = false;
 };
 
 }  // namespace ws

@@ -20,8 +20,9 @@ using scene_json::Origin;
 using scene_json::Where;
 
 const std::vector<std::string>& EntryKeys() {
-    static const std::vector<std::string> keys = {"id",    "name",     "active",     "position", "rotation",
-                                                  "scale", "children", "components", "prefab",   "set"};
+    static const std::vector<std::string> keys = {"id",       "name",       "active",      "position",
+                                                  "rotation", "scale",      "children",    "components",
+                                                  "prefab",   "set",        "addChildren", "addComponents"};
     return keys;
 }
 
@@ -217,9 +218,10 @@ bool Builder::BuildEntry(const Json& entry, const Origin& origin, Transform* par
         activePrefabs_.resize(depth);
         return ok;
     }
-    if (entry.contains("set"))
-        return state.Fail(origin.Child("set").at,
-                          "\"set\" changes a prefab's values; this entry uses no \"prefab\"");
+    for (const char* key : {"set", "addChildren", "addComponents"})
+        if (entry.contains(key))
+            return state.Fail(origin.Child(key).at,
+                              "\"" + std::string(key) + "\" changes a prefab's instance; this entry uses no \"prefab\"");
     Use plain;
     plain.defaultName = defaultName;
     return BuildObject(entry, origin, parent, plain);
@@ -271,9 +273,26 @@ bool Builder::Expand(const Json& use, const Origin& origin, Json& out, Origin& o
     info.defaultName = FileStem(name);
 
     for (auto& [key, value] : use.items()) {
-        if (key == "prefab" || key == "set" || key == "id") continue;
+        if (key == "prefab" || key == "set" || key == "id" || key == "addChildren" || key == "addComponents") continue;
         out[key] = value;
         outOrigin.parts[key] = origin.Child(key);
+    }
+    // Children and components a scene adds to its instance, after the prefab's own.
+    for (const auto& [addKey, listKey] : {std::pair{"addChildren", "children"}, std::pair{"addComponents", "components"}}) {
+        auto it = use.find(addKey);
+        if (it == use.end()) continue;
+        const Origin added = origin.Child(addKey);
+        if (!it->is_array())
+            return state.Fail(added.at, std::string("expected a list of ") + listKey + " to add, got " +
+                                            scene_json::Shown(*it));
+        Json& list = out[listKey];
+        if (list.is_null()) list = Json::array();
+        if (!list.is_array()) return state.Fail(added.at, std::string("the prefab's \"") + listKey + "\" is not a list");
+        Origin& listOrigin = outOrigin.Part(listKey);
+        for (size_t i = 0; i < it->size(); ++i) {
+            listOrigin.parts[std::to_string(list.size())] = added.Child(i);
+            list.push_back((*it)[i]);
+        }
     }
     if (auto it = use.find("set"); it != use.end()) {
         const Origin set = origin.Child("set");
@@ -379,7 +398,8 @@ bool Builder::ApplySet(Json& entry, Origin& origin, const std::string& path, con
 
 bool Builder::BuildObject(const Json& entry, const Origin& origin, Transform* parent, const Use& use) {
     for (auto& [key, value] : entry.items()) {
-        if (key == "prefab" || key == "set") continue;  // the using entry's; handled by Expand
+        if (key == "prefab" || key == "set" || key == "addChildren" || key == "addComponents")
+            continue;  // the using entry's; handled by Expand
         if (!IsEntryKey(key) && !Shorthand(key))
             return state.Fail(origin.Child(key).at, "unknown key \"" + key + "\" in an object entry" +
                                                         scene_json::NearMatch(key, EntryKeys()));
@@ -540,6 +560,7 @@ bool Builder::RegisterId(const std::string& id, GameObject& object, const Where&
 bool Builder::ResolveReferences() {
     for (const scene_json::PendingRef& ref : state.refs) {
         auto it = ids_.find(ref.id);
+        if (it == ids_.end() && ref.sceneWide && !sceneChecks_) continue;  // a using scene provides it
         if (it == ids_.end()) {
             // Suggest what could be written here: ids of the same scope, and ones inside a
             // prefab instance that end the same ("handle" -> "knife/handle").

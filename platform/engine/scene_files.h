@@ -24,6 +24,8 @@
 //   "prefab"      "folder/name": the entry is the prefab's entry with these changes, in order:
 //                 every other key of the using entry replaces the prefab's key of that name
 //                 (a "children" or "components" list there replaces the prefab's whole list);
+//                 then "addChildren": [ entries ] and "addComponents": [ components ] append to the
+//                 prefab's lists (what the scene writes there resolves among the scene's ids);
 //                 then "set": { "path": value } replaces single values. A path is dotted:
 //                 "name", "position.1", "sprite.image", "components.0.Speed", or, at an object
 //                 entry, a component type name for the first component of that type:
@@ -41,7 +43,9 @@
 // becomes "shelf/handle" (the prefab's root id, if any, too). A "#handle" written in the
 // prefab resolves inside that instance; a "#x" written in the scene (including in the
 // use's overrides) resolves among the scene's ids, so "#shelf/handle" reaches into the
-// instance. A use without an id gets a scope that nothing outside can name.
+// instance. A use without an id gets a scope that nothing outside can name. "#/x" names the
+// scene's own id "x" from anywhere, so a prefab can reach what every scene using it provides
+// (the kitchen prefabs' "#/hint").
 //
 // The scene's "camera" block sets up a "Main Camera" object when a component type named
 // "Camera" is registered: "position" and "rotation" go to its transform, the other keys are

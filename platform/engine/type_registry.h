@@ -157,7 +157,7 @@ public:
     FieldSpec& Children(size_t count, std::string role = {}) {
         Role(std::move(role));
         Add([count](const F& v) {
-            return Each(v, [count](const GameObject* o) { return o->transform().childCount() >= count; });
+            return Each(v, [count](const GameObject* o) { return static_cast<size_t>(o->transform().childCount()) >= count; });
         }, "an object with at least " + std::to_string(count) + " children");
         return *this;
     }
@@ -257,6 +257,13 @@ struct TypeInfo : TypeInfoBase {
     TypeInfo& Method(std::string methodName, void (Owner::*fn)()) {
         methods.push_back({std::move(methodName), ArgKind::None,
                            [fn](ws::Component& c, const MethodArg&) { (AsT(c).*fn)(); }});
+        return *this;
+    }
+    // A timed sequence called by name: the call starts it on the component.
+    template <class Owner>
+    TypeInfo& Method(std::string methodName, Routine (Owner::*fn)()) {
+        methods.push_back({std::move(methodName), ArgKind::None,
+                           [fn](ws::Component& c, const MethodArg&) { c.StartRoutine((AsT(c).*fn)()); }});
         return *this;
     }
     template <class Owner>
