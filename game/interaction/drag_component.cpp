@@ -36,8 +36,9 @@ void DragComponent::OnPressBegin(const PointerEvent& event) {
     if (rules_.dragLayer) SetSpritesLayer(SortingLayer::Drag_Layer);
     if (SoundManager* sound = SoundManager::instance.get()) sound->PlayEffect(sound->buttonClick);
     if (rules_.heldFeedback) SetAnimatorEnabled(false);
-    // While the press lasts the pointer shows where the object must go.
-    if (GameObject* target = DragTarget()) PointHint(*target);
+    // While the press lasts the pointer shows where the object must go; for a tool, where its
+    // handle goes so that its working end lands on the target.
+    if (GameObject* target = DragTarget()) PointHint(*target, WorkingEndOffset());
     if (rules_.heldFeedback) StartHeldFeedback();
     if (rules_.turnsUpright) world().tweens().Rotate(gameObject(), {0, 0, 0}, kTurnSeconds);
 }
@@ -121,8 +122,19 @@ void DragComponent::SetAnimatorEnabled(bool enabled) {
     if (Animator* animator = gameObject().GetComponent<Animator>()) animator->SetEnabled(enabled);
 }
 
-void DragComponent::PointHint(const GameObject& at) {
-    HintPointer::PointAt(Hint(), at, {0, rules_.hintAbove});
+void DragComponent::PointHint(const GameObject& at, Vec2 offset) {
+    HintPointer::PointAt(Hint(), at, {offset.x, offset.y + rules_.hintAbove});
+}
+
+Vec2 DragComponent::WorkingEndOffset() const {
+    if (rules_.contact != ContactTest::None) return {0, 0};
+    for (Transform* child : transform().children()) {
+        const GameObject& end = child->gameObject();
+        if (!end.activeInHierarchy() || !end.GetComponent<Collider2D>()) continue;
+        const Vec3 d = transform().position() - end.transform().position();
+        return {d.x, d.y};
+    }
+    return {0, 0};
 }
 
 }  // namespace ws

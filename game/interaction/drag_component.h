@@ -99,7 +99,9 @@ private:
     void SetPosition(Vec3 position);
     void FreezeShopCamera(bool frozen);
     void SetAnimatorEnabled(bool enabled);
-    void PointHint(const GameObject& at);
+    void PointHint(const GameObject& at, Vec2 offset = {});
+    // A tool's handle minus its working end (the child with a collider), in the scene.
+    Vec2 WorkingEndOffset() const;
 
     const DragRules& rules_;
     bool carried_ = false;
