@@ -18,32 +18,22 @@ void HintPointer::Describe(TypeInfo<HintPointer>& t) {
 }
 
 void HintPointer::PointAt(GameObject* hint, const GameObject& at, Vec2 above) {
-    if (!hint) return;
     const Vec3 p = at.transform().position();
-    hint->transform().SetPosition({p.x + above.x, p.y + above.y, 0});
-    if (auto* pointer = hint->GetComponent<HintPointer>()) {
-        pointer->following_ = ObjectRef(const_cast<GameObject*>(&at));
-        pointer->followAbove_ = above;
-        pointer->Show(true);
-    }
+    Place(hint, {p.x + above.x, p.y + above.y, 0}, &at, above, true);
 }
 
-void HintPointer::PointAt(GameObject* hint, Vec3 at) {
-    if (!hint) return;
-    hint->transform().SetPosition(at);
-    if (auto* pointer = hint->GetComponent<HintPointer>()) {
-        pointer->following_ = nullptr;
-        pointer->Show(true);
-    }
-}
+void HintPointer::PointAt(GameObject* hint, Vec3 at) { Place(hint, at, nullptr, {}, true); }
 
-void HintPointer::Park(GameObject* hint, Vec3 at) {
+void HintPointer::Park(GameObject* hint, Vec3 at) { Place(hint, at, nullptr, {}, false); }
+
+void HintPointer::Place(GameObject* hint, Vec3 at, const GameObject* follow, Vec2 above, bool shown) {
     if (!hint) return;
     hint->transform().SetPosition(at);
-    if (auto* pointer = hint->GetComponent<HintPointer>()) {
-        pointer->following_ = nullptr;
-        pointer->Show(false);
-    }
+    auto* pointer = hint->GetComponent<HintPointer>();
+    if (!pointer) return;
+    pointer->following_ = ObjectRef(const_cast<GameObject*>(follow));
+    pointer->followAbove_ = above;
+    pointer->Show(shown);
 }
 
 void HintPointer::OnFirstFrame() {

@@ -52,6 +52,7 @@ public:
     void Update() override;
 
 private:
+    static void Place(GameObject* hint, Vec3 at, const GameObject* follow, Vec2 above, bool shown);
     void Show(bool shown);
     Vec3 BobOffset() const;  // in this object's space
 
