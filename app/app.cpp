@@ -195,7 +195,8 @@ int RunApp(const Options& options) {
     }
 
     std::unique_ptr<AutoPlayer> player;
-    if (o.autoplay && !replay) player = std::make_unique<AutoPlayer>(world, AutoPlayer::Options{.dishes = o.autoplayDishes});
+    if (o.autoplay && !replay) player = std::make_unique<AutoPlayer>(
+        world, AutoPlayer::Options{.dishes = o.autoplayDishes, .followHints = o.autoplayHints});
 
     while (backend->Running() && !world.quitRequested()) {
         if (o.seconds && world.time().unscaledTime + 1e-9 >= *o.seconds) break;
