@@ -19,7 +19,7 @@ using namespace autoplay;
 namespace {
 
 constexpr double kHintLostSeconds = 1.0;  // a move due, and no hint for this long: the player is lost
-constexpr int kHintStillLooks = 2;        // a hand that moved within this many looks is not pressed yet
+constexpr int kHintStillLooks = 5;  // a first-time player reads the hand for half a second before pressing
 constexpr int kFollowFrames = 12 * 60;    // a press is given up after this long
 constexpr int kSearchAfter = 12;          // frames on the hand's point before the finger feels around
 constexpr float kSearchRadius = 1.2f;
@@ -100,9 +100,11 @@ bool AutoPlayer::FollowHint() {
         return false;
     }
     hintLostSince_ = -1;
-    // A person waits for the hand to come to rest before pressing where it shows.
-    hintStill_ = Distance(*hint, lastHint_) < 0.05f ? hintStill_ + 1 : 0;
-    lastHint_ = *hint;
+    // A person waits for the hand to come to rest (it bobs, but stays on its point) before pressing.
+    const HintPointer* hand = ShownHand(world_);
+    const Vec3 rest = hand ? hand->transform().position() : *hint;
+    hintStill_ = Distance(rest, lastHint_) < 0.05f ? hintStill_ + 1 : 0;
+    lastHint_ = rest;
     if (hintStill_ < kHintStillLooks) return true;
 
     if (DragComponent* drag = DraggableAt(world_, *hint)) {
@@ -159,6 +161,8 @@ void AutoPlayer::StartFollowing(GameObject& object, Vec3 finger, bool tool, cons
 
 // One frame of a held press: the finger goes to where the hand shows (the drag components put it
 // on the target), feels around there if nothing happens, and lets go once the object is taken.
+// A hand that blinks away meanwhile (a pour parks it at any touch) leaves the finger going where
+// it last showed, as a person remembers it.
 void AutoPlayer::StepFollowing() {
     InputSource& input = InputState::Install(world_).source();
     GameObject* object = world_.ResolveObject(follow_.object);
@@ -171,7 +175,6 @@ void AutoPlayer::StepFollowing() {
         if (Distance(shows, follow_.aim) > 0.05f) follow_.atAim = 0;
         follow_.aim = shows;
     }
-    if (!done && !hand && follow_.frames > 2) done = true;  // the hand went: the object is where it goes
     if (done) {
         input.Push(RawInput::Mouse(RawInput::Kind::Up, ToScreen(follow_.finger)));
         follow_.active = false;
