@@ -52,12 +52,13 @@ public:
     // A "then" chain: each step goes on where the tween before it ends.
     Routine Chain(GameObject& pot) {
         co_await world().tweens().MoveX(pot, 1, 0.5f);
-        thenAt.push_back(world().time().time);
+        then->push_back(world().time().time);
         co_await world().tweens().MoveX(pot, 2, 0.25f).Delay(0.25f);
-        thenAt.push_back(world().time().time);
+        then->push_back(world().time().time);
     }
     std::vector<int> steps;
     std::vector<double> thenAt;
+    std::vector<double>* then = &thenAt;  // where a chain notes its steps; the test's own once the stove may go
 };
 
 void RegisterOnce() {
@@ -236,12 +237,14 @@ TEST_F(Scheduling, AChainEndsWithAKilledTweenAndWithItsOwner) {
     EXPECT_TRUE(stove.thenAt.empty());
 
     // Its owner going on the very frame the tween ends: nothing runs after it.
+    std::vector<double> after;
+    stove.then = &after;
     tw->tweens().Value(pot, [] { return 0.f; }, [](float) {}, 1, 0.5f).OnComplete([&] {
         tw->Destroy(stove.gameObject());
     });
     stove.StartRoutine(stove.Chain(pot));
     tw.Step(1);
-    EXPECT_TRUE(stove.thenAt.empty());
+    EXPECT_TRUE(after.empty());
     EXPECT_EQ(tw->scheduler().runningRoutines(), 0u);
 }
 
