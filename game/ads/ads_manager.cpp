@@ -66,7 +66,6 @@ void LoaderList::Clear() {
 
 // --- class-wide state --------------------------------------------------------------------------
 
-bool AdsManager::Logs = false;
 Ref<AdsManager> AdsManager::_instance;
 bool AdsManager::isSmallBannerLoadedFirst = false;
 bool AdsManager::isSmallBannerLoadedSecond = false;

@@ -22,6 +22,7 @@
 
 #include "game/ads/ad_handler.h"
 #include "game/ads/admob_id.h"
+#include "game/analytics/logging.h"
 #include "platform/engine/handle.h"
 #include "platform/engine/type_registry.h"
 #include "platform/services/ads/primary_ad_network.h"
@@ -65,9 +66,9 @@ public:
     using saveADPos = AdPosition;  // the seven screen anchors, same names and numbers
     using Action = std::function<void()>;
 
-    // The gate of Logging: true = silent. False when the process starts; the manager sets it from
-    // its DisableDebugLogs when it is created.
-    static bool Logs;
+    // The switch of the Logging gate (true = silent), which Logging keeps: the manager sets it
+    // from its DisableDebugLogs when it is created.
+    static inline bool& Logs = Logging::Silent;
 
     // --- scene data ---
     saveADPos banner1 = saveADPos::Bottom;
