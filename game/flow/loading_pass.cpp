@@ -48,16 +48,22 @@ void LoadingPass::FirstPartFull() {
     if (loading) loading->SetEnabled(false);
     VexaAdHandler::hideMREC(world());
     GameManager& game = GameManager::Instance();
-    if (rules_.interstitialEveryPass || game.Adbool) VexaAdHandler::ShowInterstitial(world());
-    else game.Adbool = true;
+    if (rules_.interstitialEveryPass || game.Adbool)
+        VexaAdHandler::ShowInterstitial(world());
+    else
+        game.Adbool = true;
     if (!fillBar) return;
     // The rest of the bar does not wait for the interstitial to close.
-    fill_ = ui::FillTo(*fillBar, 1, rules_.secondPartSeconds).SetEase(Ease::Linear).OnComplete([this] { Full(); });
+    fill_ = ui::FillTo(*fillBar, 1, rules_.secondPartSeconds).SetEase(Ease::Linear).OnComplete([this] {
+        Full();
+    });
 }
 
 void LoadingPass::Full() {
-    if (rules_.atFull == LoadingRules::AtFull::Deactivate) gameObject().SetActive(false);
-    else world().scenes().LoadScene(GameManager::Instance().sceneNumber);
+    if (rules_.atFull == LoadingRules::AtFull::Deactivate)
+        gameObject().SetActive(false);
+    else
+        world().scenes().LoadScene(GameManager::Instance().sceneNumber);
 }
 
 }  // namespace ws

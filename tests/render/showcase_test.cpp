@@ -9,6 +9,7 @@
 #include "platform/engine/input/input_state.h"
 #include "platform/engine/scene_files.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/sdl/render_setup.h"
 #include "platform/render/particles.h"
 #include "platform/render/render_types.h"
 #include "platform/render/ui/image.h"
@@ -35,7 +36,9 @@ TEST(ShowcaseTest, TheSceneLoadsPlaysAndIsPhotographed) {
     options.dataDir = tw.dataDir();
     options.screenshotsAt = {{2.0, shot}};
     std::string error;
-    auto backend = HeadlessBackend::Create(options, &error);
+    std::optional<RenderParts> parts = SdlHeadlessParts(options, &error);
+    ASSERT_TRUE(parts) << error;
+    auto backend = HeadlessBackend::Create(options, std::move(*parts), &error);
     ASSERT_NE(backend, nullptr) << error;
     ASSERT_TRUE(backend->Attach(tw.world(), &error)) << error;
     InputState::Install(tw.world());

@@ -17,6 +17,7 @@
 #include "platform/engine/input/input_state.h"
 #include "platform/engine/world.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/sdl/render_setup.h"
 #include "platform/render/ui/image.h"
 #include "platform/render/ui/ui_system.h"
 #include "platform/services/analytics/analytics.h"
@@ -177,7 +178,9 @@ TEST(PausePanelShotTest, TheOpenPanelIsDrawnOverTheScene) {
     options.dataDir = tw.dataDir();
     options.screenshot = shot;
     std::string error;
-    auto backend = HeadlessBackend::Create(options, &error);
+    std::optional<RenderParts> parts = SdlHeadlessParts(options, &error);
+    ASSERT_TRUE(parts) << error;
+    auto backend = HeadlessBackend::Create(options, std::move(*parts), &error);
     ASSERT_NE(backend, nullptr) << error;
     ASSERT_TRUE(backend->Attach(tw.world(), &error)) << error;
     backend->SetRenderEveryFrame(true);

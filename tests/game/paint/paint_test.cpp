@@ -25,6 +25,7 @@
 #include "platform/engine/input/event_system.h"
 #include "platform/engine/scene_files.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/sdl/render_setup.h"
 #include "platform/render/image_library.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_collider.h"
@@ -1152,7 +1153,9 @@ TEST(PaintDemoTest, MouseAndTouchStrokesShowInTheHeadlessScreenshot) {
     options.dataDir = tw.dataDir();
     options.screenshotsAt = {{5.0, shot}};
     std::string error;
-    auto backend = HeadlessBackend::Create(options, &error);
+    std::optional<RenderParts> parts = SdlHeadlessParts(options, &error);
+    ASSERT_TRUE(parts) << error;
+    auto backend = HeadlessBackend::Create(options, std::move(*parts), &error);
     ASSERT_NE(backend, nullptr) << error;
     ASSERT_TRUE(backend->Attach(tw.world(), &error)) << error;
     InputSource& input = InputState::Install(tw.world()).source();
