@@ -192,8 +192,10 @@ private:
     void OnSecondInitialized();
     void OnSecondInitFailed(SecondNetworkInitError error, const std::string& message);
     void OnSecondLoaded(const std::string& unit);
-    void OnSecondLoadFailed(const std::string& unit, SecondNetworkLoadError error, const std::string& message);
-    void OnSecondShowFailure(const std::string& unit, SecondNetworkShowError error, const std::string& message);
+    void OnSecondLoadFailed(const std::string& unit, SecondNetworkLoadError error,
+                            const std::string& message);
+    void OnSecondShowFailure(const std::string& unit, SecondNetworkShowError error,
+                             const std::string& message);
     void OnSecondShowComplete(const std::string& unit, ShowCompletionState state);
 
     // The formats: each one's tier chain and handler stages over its class-wide state above.
@@ -214,9 +216,10 @@ private:
                              &MediumbannerLowEcpm},
                             Voice::Line, {}};
     TieredFormat rewardedVideo_{*this, &AdsManager::LoadRewardedVideo,
-                                {&rAdStatus, &RewardVideo_High_Ecpm, &OzmiRewarded, &RewardVideo_Ozmi}, Voice::Line,
-                                {.subject = "Rewarded ad", .kind = "Rewarded", .paid = false}};
-    TieredFormat rewardedInterstitial_{*this, &AdsManager::LoadRewardedInterstitial, {&riAdStatus}, Voice::Line,
+                                {&rAdStatus, &RewardVideo_High_Ecpm, &OzmiRewarded, &RewardVideo_Ozmi},
+                                Voice::Line, {.subject = "Rewarded ad", .kind = "Rewarded", .paid = false}};
+    TieredFormat rewardedInterstitial_{*this, &AdsManager::LoadRewardedInterstitial, {&riAdStatus},
+                                       Voice::Line,
                                        {.subject = "Rewarded interstitial ad",
                                         .kind = "Rewarded interstitial",
                                         .opened = " has presented.",

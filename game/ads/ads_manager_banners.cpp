@@ -111,8 +111,9 @@ AdsManager::BannerSlot AdsManager::Banner(Slot s) {
                 ADMOB_ID.smallBannerMediumID2, ADMOB_ID.smallBannerLowID2, AdSize::Banner(), banner2,
                 kShowBanner2, kSecondBanner};
     // The rectangle is made at the bottom left; it moves wherever it is shown.
-    return {rectangle_, isMediumBannerLoaded, MediumBannerMediumEcpm, MediumBannerLowEcpm, ADMOB_ID.MRECMediumID,
-            ADMOB_ID.MRECLowID, AdSize::MediumRectangle(), AdPosition::BottomLeft, kShowMediumBanner, kRectangle};
+    return {rectangle_, isMediumBannerLoaded, MediumBannerMediumEcpm, MediumBannerLowEcpm,
+            ADMOB_ID.MRECMediumID, ADMOB_ID.MRECLowID, AdSize::MediumRectangle(), AdPosition::BottomLeft,
+            kShowMediumBanner, kRectangle};
 }
 
 bool AdsManager::IsSmallFirstBannerReady() { return isSmallBannerLoadedFirst; }

@@ -36,7 +36,8 @@ protected:
     void SetUp() override {
         std::filesystem::create_directories(assets.path() / "sprites");
         std::ofstream(assets.path() / "sprites" / "red.svg")
-            << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><rect width="100" height="100" fill="#ff0000"/></svg>)";
+            << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+            << R"(<rect width="100" height="100" fill="#ff0000"/></svg>)";
         options.headless = true;
         options.assetsDir = assets.path();
         options.dataDir = tw.dataDir();
