@@ -8,9 +8,9 @@
 #include "platform/render/image_library.h"
 #include "platform/render/render_system.h"
 #include "platform/render/sprite_renderer.h"
-#include "platform/sdl/render_setup.h"
 #include "platform/sdl/sdl_image_codec.h"
 #include "tests/render/render_fixture.h"
+#include "tests/render/sdl_headless.h"
 
 namespace ws {
 namespace {
@@ -37,22 +37,12 @@ protected:
     }
     std::unique_ptr<HeadlessBackend> Start() {
         std::string error;
-        std::optional<RenderParts> parts = SdlHeadlessParts(options, &error);
-        EXPECT_TRUE(parts) << error;
-        if (!parts) return nullptr;
-        auto b = HeadlessBackend::Create(options, std::move(*parts), &error);
+        auto b = test::StartSdlHeadless(tw.world(), options, &error);
         EXPECT_NE(b, nullptr) << error;
-        if (b) {
-            EXPECT_TRUE(b->Attach(tw.world(), &error)) << error;
-        }
         return b;
     }
     void Run(HeadlessBackend& b, int frames) {
-        for (int i = 0; i < frames; ++i) {
-            b.BeginFrame(tw.world());
-            tw->Frame(b.FrameSeconds());
-            b.EndFrame(tw.world());
-        }
+        for (int i = 0; i < frames; ++i) test::RunFrame(b, tw.world());
     }
     test::TempDir assets;
     test::TempDir out;

@@ -9,7 +9,6 @@
 #include "platform/engine/input/input_state.h"
 #include "platform/engine/scene_files.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/sdl/render_setup.h"
 #include "platform/render/particles.h"
 #include "platform/render/render_types.h"
 #include "platform/render/ui/image.h"
@@ -17,6 +16,7 @@
 #include "platform/render/ui/text.h"
 #include "platform/render/ui/ui_system.h"
 #include "platform/sdl/sdl_image_codec.h"
+#include "tests/render/sdl_headless.h"
 #include "tests/support/test_world.h"
 
 namespace ws {
@@ -36,21 +36,14 @@ TEST(ShowcaseTest, TheSceneLoadsPlaysAndIsPhotographed) {
     options.dataDir = tw.dataDir();
     options.screenshotsAt = {{2.0, shot}};
     std::string error;
-    std::optional<RenderParts> parts = SdlHeadlessParts(options, &error);
-    ASSERT_TRUE(parts) << error;
-    auto backend = HeadlessBackend::Create(options, std::move(*parts), &error);
+    auto backend = test::StartSdlHeadless(tw.world(), options, &error);
     ASSERT_NE(backend, nullptr) << error;
-    ASSERT_TRUE(backend->Attach(tw.world(), &error)) << error;
     InputState::Install(tw.world());
     tw->scenes().SetLoader(std::make_unique<SceneFiles>(WS_ASSETS_DIR));
     ASSERT_EQ(tw->scenes().LoadNow("Showcase"), "");
 
     auto run = [&](double until) {
-        while (tw->time().time < until) {
-            backend->BeginFrame(tw.world());
-            tw->Frame(backend->FrameSeconds());
-            backend->EndFrame(tw.world());
-        }
+        while (tw->time().time < until) test::RunFrame(*backend, tw.world());
     };
     run(3);
     for (const LogLine& line : tw.log().lines) EXPECT_NE(line.level, LogLevel::Error) << line.text;
