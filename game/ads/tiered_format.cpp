@@ -85,7 +85,7 @@ void TieredFormat::Stages::Defer(Deferred stage) const {
 
 std::function<void()> TieredFormat::Stages::Handler(std::string text, Deferred then) const {
     return [s = *this, text = std::move(text), then = std::move(then)] {
-        if (!text.empty()) s.Write(text);
+        s.Write(text);
         s.Defer(then);
     };
 }

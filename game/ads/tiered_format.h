@@ -68,18 +68,20 @@ public:
     void FallBack(AdsLoadingStatus failure) const;
 
     // --- the handler stages ---
-    // What a handler holds: never the format or the manager, which may be gone when it runs.
+    // What a handler holds: a handle on the manager, never the manager or its formats, which may
+    // be gone when it runs; a deferred stage reaches them only once the handle says they are there.
     class Stages {
     public:
         void Write(std::string text) const;       // the format's voice, from any thread
         void WriteError(std::string text) const;  // the engine's error log, ungated
         // Runs `stage` on the main thread at the next frame, if the manager is still there.
         void Defer(Deferred stage) const;
-        // A handler: `text` (when there is one) first, then `then` (when there is one).
-        std::function<void()> Handler(std::string text, Deferred then) const;
 
     private:
         friend class TieredFormat;
+        // A handler: `text` first, then `then` (when there is one).
+        std::function<void()> Handler(std::string text, Deferred then) const;
+
         World* world_ = nullptr;
         PrimaryAdNetwork* network_ = nullptr;
         Ref<AdsManager> self_;
