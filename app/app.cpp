@@ -10,21 +10,20 @@
 
 #include "app/asset_paths.h"
 #include "app/autoplay/auto_player.h"
+#include "app/backend_choice.h"
 #include "game/promo/promo_feed.h"
 #include "game/register_game_types.h"
 #include "platform/audio/audio_service.h"
 #include "platform/audio/headless_audio.h"
-#include "platform/audio/sdl/sdl_audio.h"
 #include "platform/engine/backend.h"
 #include "platform/engine/input/input_recording.h"
 #include "platform/engine/input/press_router.h"
 #include "platform/engine/physics2d/contact_system.h"
 #include "platform/engine/scene_files.h"
 #include "platform/engine/world.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/headless/make_backend.h"
 #include "platform/render/image_codec.h"
 #include "platform/render/renderer.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/services/ads/ad_overlay.h"
 #include "platform/services/ads/ads_config.h"
 #include "platform/services/ads/simulated_ads.h"
@@ -142,7 +141,8 @@ int RunApp(const Options& options) {
     std::string error;
     DisplayOptions display = Display(o, assets, dataDir);
     if (replay) display.windowSize = {replay->header().screenWidth, replay->header().screenHeight};
-    std::unique_ptr<Backend> backend = MakeBackend(display, &error);
+    ChosenBackend chosen = ChooseBackend(display, &error);
+    Backend* backend = chosen.backend.get();
     if (!backend || !backend->Attach(world, &error)) {
         std::fprintf(stderr, "wokstreet: %s\n", error.c_str());
         return 1;
@@ -150,7 +150,7 @@ int RunApp(const Options& options) {
     ContactSystem::Install(world);
     PressRouter::Install(world);
     // Headless runs get the silent device: same timing, no sound card, clips from these assets.
-    const bool windowed = dynamic_cast<HeadlessBackend*>(backend.get()) == nullptr;
+    const bool windowed = chosen.windowed();
     if (windowed) InstallSdlAudio(world, assets / "audio");
     else AudioService::Install(world, std::make_unique<HeadlessAudio>([&world] { return world.time().unscaledTime; }),
                                assets / "audio");
@@ -212,8 +212,8 @@ int RunApp(const Options& options) {
     }
     if (recorder) recorder->Finish(world);
     const bool stuck = player && player->state() == AutoPlayer::State::Stuck;
-    if (auto* headless = dynamic_cast<HeadlessBackend*>(backend.get())) {
-        if (!headless->Finish(world, &error)) {
+    if (chosen.headless) {
+        if (!chosen.headless->Finish(world, &error)) {
             std::fprintf(stderr, "wokstreet: %s\n", error.c_str());
             return 1;
         }

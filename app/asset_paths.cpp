@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "platform/sdl/display_options.h"
+#include "platform/render/display_options.h"
 
 #ifndef WS_SOURCE_ASSETS_DIR
 #define WS_SOURCE_ASSETS_DIR "assets"

@@ -17,7 +17,6 @@
 #include "game/flow/final_scene.h"
 #include "game/flow/loading.h"
 #include "game/flow/loading_scene.h"
-#include "game/flow/loading_scene2.h"
 #include "game/flow/main_menu.h"
 #include "game/flow/next_scene_calling.h"
 #include "game/flow/pause_panel.h"

@@ -1,4 +1,4 @@
-#include "tests/game/ads_test_support.h"
+#include "tests/game/ads/ads_test_support.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -13,7 +13,7 @@
 #include "game/ads/load_interstitial.h"
 #include "game/ads/loading_screen.h"
 #include "game/ads/vexa_ad_handler.h"
-#include "tests/game/ads_test_support.h"
+#include "tests/game/ads/ads_test_support.h"
 
 namespace ws {
 namespace {

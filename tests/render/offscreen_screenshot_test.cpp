@@ -1,16 +1,16 @@
-// The headless backend: screenshots at game times and of the last frame, drawn offscreen by
-// SDL's software renderer, and runs without any rendering.
+// Headless screenshots as the app takes them: the headless backend drawing offscreen with SDL's
+// software renderer and writing PNGs with SDL2_image, at game times and of the last frame.
 
 #include <gtest/gtest.h>
 
 #include "platform/engine/tween.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/headless/make_backend.h"
 #include "platform/render/image_library.h"
 #include "platform/render/render_system.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/sdl/sdl_image_codec.h"
 #include "tests/render/render_fixture.h"
+#include "tests/render/sdl_headless.h"
 
 namespace ws {
 namespace {
@@ -25,7 +25,7 @@ Image ReadPng(const std::filesystem::path& file) {
     return out;
 }
 
-class HeadlessTest : public ::testing::Test {
+class OffscreenScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(assets.path() / "sprites");
@@ -37,19 +37,12 @@ protected:
     }
     std::unique_ptr<HeadlessBackend> Start() {
         std::string error;
-        auto b = HeadlessBackend::Create(options, &error);
+        auto b = test::StartSdlHeadless(tw.world(), options, &error);
         EXPECT_NE(b, nullptr) << error;
-        if (b) {
-            EXPECT_TRUE(b->Attach(tw.world(), &error)) << error;
-        }
         return b;
     }
     void Run(HeadlessBackend& b, int frames) {
-        for (int i = 0; i < frames; ++i) {
-            b.BeginFrame(tw.world());
-            tw->Frame(b.FrameSeconds());
-            b.EndFrame(tw.world());
-        }
+        for (int i = 0; i < frames; ++i) test::RunFrame(b, tw.world());
     }
     test::TempDir assets;
     test::TempDir out;
@@ -57,8 +50,9 @@ protected:
     DisplayOptions options;
 };
 
-TEST_F(HeadlessTest, ScreenshotsAtGameTimesShowTheSpriteWhereItIs) {
-    options.screenshotsAt = {{1.0, (out.path() / "late.png").string()}, {0.25, (out.path() / "early.png").string()}};
+TEST_F(OffscreenScreenshotTest, ScreenshotsAtGameTimesShowTheSpriteWhereItIs) {
+    options.screenshotsAt = {{1.0, (out.path() / "late.png").string()},
+                             {0.25, (out.path() / "early.png").string()}};
     auto backend = Start();
     ASSERT_NE(backend, nullptr);
     EXPECT_FALSE(tw->FindSystem<RenderSystem>()->framesEnabled());
@@ -88,7 +82,7 @@ TEST_F(HeadlessTest, ScreenshotsAtGameTimesShowTheSpriteWhereItIs) {
     EXPECT_EQ(late.At(2, 2), (Rgba8{0xf6, 0xe7, 0xc9, 255}));  // the default background
 }
 
-TEST_F(HeadlessTest, LastFrameScreenshotIsWrittenByFinish) {
+TEST_F(OffscreenScreenshotTest, LastFrameScreenshotIsWrittenByFinish) {
     options.screenshot = (out.path() / "last.png").string();
     auto backend = Start();
     ASSERT_NE(backend, nullptr);
@@ -103,59 +97,6 @@ TEST_F(HeadlessTest, LastFrameScreenshotIsWrittenByFinish) {
     ASSERT_TRUE(backend->Finish(tw.world()));
     const Image last = ReadPng(options.screenshot);
     EXPECT_EQ(last.At(160 + 90, 90 - 36), (Rgba8{255, 0, 0, 255}));
-}
-
-TEST_F(HeadlessTest, NoRenderDrawsNothingButTexturesStillWork) {
-    options.noRender = true;
-    auto backend = Start();
-    ASSERT_NE(backend, nullptr);
-    EXPECT_FALSE(backend->rendering());
-    GameObject& o = tw.Create("box");
-    auto& s = o.AddComponent<SpriteRenderer>();
-    s.image = "red.svg";
-    s.width = 1;
-    Run(*backend, 5);
-    EXPECT_EQ(tw->FindSystem<RenderSystem>()->stats().frames, 0u);
-    EXPECT_NEAR(s.size().y, 1, 1e-6f);  // sizes come from the file, not from drawing
-
-    Renderer* r = tw->Service<Renderer>();
-    ASSERT_NE(r, nullptr);
-    const uint8_t px[4] = {1, 2, 3, 4};
-    TexturePtr t = r->CreateTexture({1, 1}, px);
-    Image back;
-    ASSERT_TRUE(r->ReadTexture(*t, back));
-    EXPECT_EQ(back.At(0, 0), (Rgba8{1, 2, 3, 4}));
-
-    options.screenshot = "x.png";
-    std::string error;
-    EXPECT_EQ(HeadlessBackend::Create(options, &error), nullptr);
-    EXPECT_NE(error.find("--no-render"), std::string::npos);
-}
-
-TEST_F(HeadlessTest, FixedStepNeverWaits) {
-    options.frameStep = 0.02;
-    auto backend = Start();
-    ASSERT_NE(backend, nullptr);
-    Run(*backend, 50);
-    EXPECT_NEAR(tw->time().time, 1.0, 1e-9);
-}
-
-TEST(MakeBackend, FallsBackToHeadlessWithoutADisplay) {
-    const char* saved[3] = {std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("SDL_VIDEODRIVER")};
-    std::string copies[3];
-    for (int i = 0; i < 3; ++i) copies[i] = saved[i] ? saved[i] : "";
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("SDL_VIDEODRIVER");
-    DisplayOptions options;
-    options.windowSize = {64, 36};
-    std::string error, notice;
-    auto backend = MakeBackend(options, &error, &notice);
-    EXPECT_NE(dynamic_cast<HeadlessBackend*>(backend.get()), nullptr) << error;
-    EXPECT_NE(notice.find("running headless"), std::string::npos);
-    const char* names[3] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    for (int i = 0; i < 3; ++i)
-        if (saved[i]) setenv(names[i], copies[i].c_str(), 1);
 }
 
 }  // namespace

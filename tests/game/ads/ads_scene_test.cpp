@@ -12,7 +12,7 @@
 #include "game/ads/loading_screen.h"
 #include "platform/engine/game_object.h"
 #include "platform/render/ui/button.h"
-#include "tests/game/ads_test_support.h"
+#include "tests/game/ads/ads_test_support.h"
 
 namespace ws {
 namespace {

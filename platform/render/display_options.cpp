@@ -1,4 +1,4 @@
-#include "platform/sdl/display_options.h"
+#include "platform/render/display_options.h"
 
 #include <cstdlib>
 #include <system_error>

@@ -21,6 +21,7 @@
 #include "platform/render/ui/ui_system.h"
 #include "platform/services/analytics/analytics.h"
 #include "platform/services/analytics/recording_analytics.h"
+#include "tests/render/sdl_headless.h"
 #include "tests/support/test_input.h"
 #include "tests/support/test_world.h"
 
@@ -177,17 +178,12 @@ TEST(PausePanelShotTest, TheOpenPanelIsDrawnOverTheScene) {
     options.dataDir = tw.dataDir();
     options.screenshot = shot;
     std::string error;
-    auto backend = HeadlessBackend::Create(options, &error);
+    auto backend = test::StartSdlHeadless(tw.world(), options, &error);
     ASSERT_NE(backend, nullptr) << error;
-    ASSERT_TRUE(backend->Attach(tw.world(), &error)) << error;
     backend->SetRenderEveryFrame(true);
     InputSource& input = InputState::Install(tw.world()).source();
     ASSERT_EQ(tw.LoadSceneJson("PauseHost", kHostScene), "");
-    auto frame = [&] {
-        backend->BeginFrame(tw.world());
-        tw->Frame(backend->FrameSeconds());
-        backend->EndFrame(tw.world());
-    };
+    auto frame = [&] { test::RunFrame(*backend, tw.world()); };
     frame();
     auto click = [&](const char* name) {
         const Vec2 at = CentreOf(tw.world(), name);

@@ -35,6 +35,7 @@
 #include "platform/render/ui/text.h"
 #include "platform/render/ui/ui_system.h"
 #include "platform/sdl/sdl_image_codec.h"
+#include "tests/render/sdl_headless.h"
 #include "tests/support/test_input.h"
 #include "tests/support/test_world.h"
 
@@ -1152,17 +1153,12 @@ TEST(PaintDemoTest, MouseAndTouchStrokesShowInTheHeadlessScreenshot) {
     options.dataDir = tw.dataDir();
     options.screenshotsAt = {{5.0, shot}};
     std::string error;
-    auto backend = HeadlessBackend::Create(options, &error);
+    auto backend = test::StartSdlHeadless(tw.world(), options, &error);
     ASSERT_NE(backend, nullptr) << error;
-    ASSERT_TRUE(backend->Attach(tw.world(), &error)) << error;
     InputSource& input = InputState::Install(tw.world()).source();
     tw->scenes().SetLoader(std::make_unique<SceneFiles>(WS_ASSETS_DIR));
     ASSERT_EQ(tw->scenes().LoadNow("PaintDemo"), "");
-    auto frame = [&] {
-        backend->BeginFrame(tw.world());
-        tw->Frame(backend->FrameSeconds());
-        backend->EndFrame(tw.world());
-    };
+    auto frame = [&] { test::RunFrame(*backend, tw.world()); };
     auto screen = [&](Vec2 world) { return Camera::MainView(tw.world()).WorldToScreen(Vec3(world)).xy(); };
     auto click = [&](const char* button) {
         Rect r;
