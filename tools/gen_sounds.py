@@ -933,6 +933,25 @@ def _switch(rng):
     return x, False
 
 
+@sound("sizzle_hit", "food landing in hot oil: a soft thud and a sizzle that flares and dies away")
+def _sizzle_hit(rng):
+    seconds = 0.9
+    n = int(seconds * RATE)
+    x = zeros(seconds)
+    mix_into(x, tone(160, 0.2, 0.03, 0.5, glide_to=90, glide_time=0.08), 0)
+    mix_into(x, burst(0.08, 0.015, rng, "lp", 900), 0, 0.35)
+    hiss = biquad(biquad(white(n, rng), "hp", 2800), "peak", 6500, 1.0, 5)
+    hiss = envelope(hiss, [(0, 0), (0.03, 1.0), (0.12, 0.8), (0.45, 0.3), (seconds, 0)])
+    mix_into(x, hiss, int(0.01 * RATE), 0.45)
+    # fat popping and spitting, thick at first and thinning out as the oil calms
+    for _ in range(70):
+        at = min(rng.expovariate(1 / 0.18), seconds - 0.05)
+        d = rng.uniform(0.0004, 0.002)
+        pop = burst(d * 3, d, rng, "bp", math.exp(rng.uniform(math.log(2500), math.log(9000))), 1.2)
+        mix_into(x, pop, int((0.01 + at) * RATE), min(1.0, rng.expovariate(3.0)) * (1 - at / seconds))
+    return fade(x, 0.001, 0.08), False
+
+
 # ---------------------------------------------------------------------------------------------
 # Voice lines: espeak-ng, then brightened with sox (pitch up, presence lift, gentle compression).
 

@@ -74,6 +74,7 @@ private:
         GameObject* target = nullptr;
         Vec3 from, to;                 // world points
         bool tool = false;             // worked over its target
+        bool lifts = false;            // a roller: lifted now and then, as only new touches spread
         std::string what;
     };
 
@@ -94,7 +95,7 @@ private:
     void StepFollowing();
 
     void Tap(Vec2 screen, const std::string& what);
-    void Drag(Vec3 fromWorld, Vec3 toWorld, const std::string& what, bool work);
+    void Drag(Vec3 fromWorld, Vec3 toWorld, const std::string& what, bool work, bool lifts = false);
     Vec2 ToScreen(Vec3 worldPoint) const;
     bool OnScreen(Vec3 worldPoint) const;
     bool Settled(const GameObject& object) const;
