@@ -173,6 +173,7 @@ AutoPlayer::Move AutoPlayer::NextMove() {
         move.kind = Move::Kind::Drag;
         move.object = &chosen->gameObject();
         move.tool = IsTool(*chosen);
+        if (move.tool) move.swing = WorkSwing(*move.object, move.target);
         move.from = CenterOf(*move.object);
         const Vec3 contact = CenterOf(ContactOf(*move.object, move.tool));
         const Vec3 aim = CenterOf(*move.target);
@@ -201,7 +202,7 @@ AutoPlayer::Move AutoPlayer::NextMove() {
 bool AutoPlayer::DragOffered() {
     const Move move = NextMove();
     if (move.kind != Move::Kind::Drag) return false;
-    Drag(move.from, move.to, move.what, move.tool);
+    Drag(move.from, move.to, move.what, move.swing);
     return true;
 }
 
@@ -244,7 +245,7 @@ void AutoPlayer::Tap(Vec2 screen, const std::string& what) {
     waitingFor_ = what;
 }
 
-void AutoPlayer::Drag(Vec3 fromWorld, Vec3 toWorld, const std::string& what, bool work) {
+void AutoPlayer::Drag(Vec3 fromWorld, Vec3 toWorld, const std::string& what, float swing) {
     gesture_ = {};
     gesture_.what = what;
     auto push = [&](RawInput::Kind kind, Vec3 p) { gesture_.frames.push_back({RawInput::Mouse(kind, ToScreen(p))}); };
@@ -256,11 +257,11 @@ void AutoPlayer::Drag(Vec3 fromWorld, Vec3 toWorld, const std::string& what, boo
         const float t = static_cast<float>(i) / static_cast<float>(steps);
         push(RawInput::Kind::Move, {fromWorld.x + dx * t, fromWorld.y + dy * t, 0});
     }
-    if (work) {
+    if (swing > 0) {
         // Back and forth over the layer, lifting the tool now and then so a roll sees new touches.
         for (int i = 0; i < kWorkFrames; ++i) {
-            const float swing = 0.9f * std::sin(static_cast<float>(i) * 0.35f);
-            const Vec3 p{toWorld.x + swing, toWorld.y + 0.2f * std::sin(static_cast<float>(i) * 0.7f), 0};
+            const float x = swing * std::sin(static_cast<float>(i) * 0.35f);
+            const Vec3 p{toWorld.x + x, toWorld.y + 0.2f * std::sin(static_cast<float>(i) * 0.7f), 0};
             if (i % 30 == 29) {
                 push(RawInput::Kind::Up, p);
                 push(RawInput::Kind::Down, p);

@@ -74,6 +74,7 @@ private:
         GameObject* target = nullptr;
         Vec3 from, to;                 // world points
         bool tool = false;             // worked over its target
+        float swing = 0;               // how far either way, for a tool
         std::string what;
     };
 
@@ -94,7 +95,8 @@ private:
     void StepFollowing();
 
     void Tap(Vec2 screen, const std::string& what);
-    void Drag(Vec3 fromWorld, Vec3 toWorld, const std::string& what, bool work);
+    // With `swing`, the object is worked that far either way over the end point before the release.
+    void Drag(Vec3 fromWorld, Vec3 toWorld, const std::string& what, float swing = 0);
     Vec2 ToScreen(Vec3 worldPoint) const;
     bool OnScreen(Vec3 worldPoint) const;
     bool Settled(const GameObject& object) const;
