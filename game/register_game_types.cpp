@@ -39,6 +39,7 @@
 #include "game/paint/tessor_masking.h"
 #include "game/promo/cp_manager.h"
 #include "game/scenes/chowin.h"
+#include "game/scenes/dumpling_scene.h"
 #include "game/scenes/shop_scene.h"
 #include "game/promo/links.h"
 #include "game/promo/load_cp.h"
@@ -115,6 +116,7 @@ void RegisterGameTypes() {
     // --- scenes ---
     RegisterController<ShopScene>("ShopScene", &GameManager::shopScene);
     RegisterController<Chowin>("Chowin", &GameManager::ChowinBool);
+    RegisterController<DumplingScene>("DumplingScene", &GameManager::DumplingBool);
     // --- promo ---
     RegisterStaticReset(&cpManager::ResetForNewRun);
     types.Register<Links>(Links::kTypeName);
