@@ -40,6 +40,7 @@
 #include "game/promo/cp_manager.h"
 #include "game/scenes/chowin.h"
 #include "game/scenes/congee.h"
+#include "game/scenes/dumpling_scene.h"
 #include "game/scenes/shop_scene.h"
 #include "game/promo/links.h"
 #include "game/promo/load_cp.h"
@@ -117,6 +118,7 @@ void RegisterGameTypes() {
     RegisterController<ShopScene>("ShopScene", &GameManager::shopScene);
     RegisterController<Chowin>("Chowin", &GameManager::ChowinBool);
     RegisterController<CongeeBoiling>("CongeeBoiling", &GameManager::CongeeBool);
+    RegisterController<DumplingScene>("DumplingScene", &GameManager::DumplingBool);
     // --- promo ---
     RegisterStaticReset(&cpManager::ResetForNewRun);
     types.Register<Links>(Links::kTypeName);

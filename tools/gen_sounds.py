@@ -951,6 +951,79 @@ def _sizzle_hit(rng):
         mix_into(x, pop, int((0.01 + at) * RATE), min(1.0, rng.expovariate(3.0)) * (1 - at / seconds))
     return fade(x, 0.001, 0.08), False
 
+def squish(rng, seconds, f_from, f_to, q=2.2):
+    """A wet squish: noise through a resonance that sweeps as the soft stuff gives way."""
+    m = int(seconds * RATE)
+    cut = [f_from + (f_to - f_from) * math.sin(0.5 * math.pi * i / m) for i in range(m)]
+    s = svf(white(m, rng), cut, q)
+    return envelope(s, [(0, 0), (seconds * 0.15, 1.0), (seconds * 0.5, 0.6), (seconds, 0)])
+
+
+@sound("mincer_loop", "a hand-cranked meat mincer turning: the screw grinding, squelching meat (loop)")
+def _mincer(rng):
+    seconds = 2.4
+    n = int(seconds * RATE)
+    turns = 3
+    x = [0.0] * n
+    for k in range(turns):
+        at = int(k * n / turns)
+        # the meat pressed through the plate, twice a turn
+        for half in (0.0, 0.5):
+            t = at + int((half + rng.uniform(-0.02, 0.02)) * n / turns)
+            mix_into(x, squish(rng, 0.3, 260, 900), t, rng.uniform(0.8, 1.0), wrap=True)
+            for _ in range(5):  # little wet pops
+                mix_into(x, burst(0.004, 0.001, rng, "bp", rng.uniform(1200, 3200), 1.5),
+                         t + rng.randrange(int(0.25 * RATE)), rng.uniform(0.1, 0.3), wrap=True)
+        # the crank's squeak at the top of its turn and the screw's clicks
+        squeak = tone(rng.uniform(880, 940), 0.12, 0.05, 0.12, glide_to=1050, glide_time=0.1, attack=0.02)
+        mix_into(x, squeak, at + int(0.3 * n / turns), wrap=True)
+        for c in range(4):
+            clank = partials([1900, 3100], [0.2, 0.1], [0.006, 0.004], 0.03, rng=rng)
+            mix_into(x, clank, at + int((c + 0.5) * n / turns / 4), rng.uniform(0.4, 0.7), wrap=True)
+    phase = [0.55 + 0.45 * (0.5 - 0.5 * math.cos(TAU * turns * i / n)) for i in range(n)]
+    grind = periodic(looped_bed(n, lambda m: white(m, rng)), lambda s: biquad(s, "bp", 520, 0.7))
+    x = add(x, [g * p * 0.45 for g, p in zip(grind, phase)])
+    return x, True
+
+
+@sound("steam_loop", "steam rising from a bamboo steamer: a soft hiss over simmering water (loop)")
+def _steam(rng):
+    n = int(3.0 * RATE)
+
+    def hiss(m):
+        h = biquad(biquad(white(m, rng), "hp", 2200), "lp", 9000)
+        am = slow_noise(m, 2.5, rng, 0.6, 1.0)
+        return [a * b for a, b in zip(h, am)]
+
+    x = scale(looped_bed(n, hiss), 0.6)
+    for _ in range(int(14 * 3.0)):  # the water simmering under the basket
+        f0 = math.exp(rng.uniform(math.log(220), math.log(600)))
+        mix_into(x, bubble(rng, f0, rng.uniform(0.01, 0.03), 1.3, rng.uniform(0.1, 0.35)), rng.randrange(n), wrap=True)
+    return x, True
+
+
+@sound("roll_loop", "a wooden rolling pin rolled over dough on a board (loop)")
+def _roll(rng):
+    seconds = 2.0
+    n = int(seconds * RATE)
+    strokes = 4
+    stroke = [0.25 + 0.75 * math.sin(math.pi * ((i * strokes / n) % 1.0)) ** 1.5 for i in range(n)]
+    body = periodic(looped_bed(n, lambda m: white(m, rng)), lambda s: onepole_lp(biquad(s, "bp", 380, 0.6), 900))
+    grain = periodic(looped_bed(n, lambda m: white(m, rng)), lambda s: biquad(s, "bp", 1800, 1.2))
+    x = [(b * 1.4 + g * 0.25) * s for b, g, s in zip(body, grain, stroke)]
+    for k in range(strokes):  # the pin turning back at the end of each stroke
+        mix_into(x, partials([180, 410], [0.5, 0.2], [0.03, 0.015], 0.12, rng=rng), int(k * n / strokes), 0.6, wrap=True)
+    return x, True
+
+
+@sound("pinch", "a dumpling wrapper pinched shut: a soft doughy squish")
+def _pinch(rng):
+    x = zeros(0.3)
+    mix_into(x, squish(rng, 0.14, 500, 1600, 1.8), 0, 0.9)
+    mix_into(x, tone(300, 0.12, 0.03, 0.35, glide_to=520, glide_time=0.05, attack=0.004), int(0.03 * RATE))
+    mix_into(x, squish(rng, 0.1, 900, 2200, 2.0), int(0.09 * RATE), 0.5)
+    return onepole_lp(x, 2800), False
+
 
 # ---------------------------------------------------------------------------------------------
 # Voice lines: espeak-ng, then brightened with sox (pitch up, presence lift, gentle compression).

@@ -174,6 +174,7 @@ AutoPlayer::Move AutoPlayer::NextMove() {
         move.object = &chosen->gameObject();
         move.tool = IsTool(*chosen);
         move.lifts = dynamic_cast<const ToolDrag*>(chosen) != nullptr;
+        if (move.tool) move.swing = WorkSwing(*move.object, move.target);
         move.from = CenterOf(*move.object);
         const Vec3 contact = CenterOf(ContactOf(*move.object, move.tool));
         const Vec3 aim = CenterOf(*move.target);
@@ -202,7 +203,7 @@ AutoPlayer::Move AutoPlayer::NextMove() {
 bool AutoPlayer::DragOffered() {
     const Move move = NextMove();
     if (move.kind != Move::Kind::Drag) return false;
-    Drag(move.from, move.to, move.what, move.tool, move.lifts);
+    Drag(move.from, move.to, move.what, move.swing, move.lifts);
     return true;
 }
 
@@ -245,7 +246,7 @@ void AutoPlayer::Tap(Vec2 screen, const std::string& what) {
     waitingFor_ = what;
 }
 
-void AutoPlayer::Drag(Vec3 fromWorld, Vec3 toWorld, const std::string& what, bool work, bool lifts) {
+void AutoPlayer::Drag(Vec3 fromWorld, Vec3 toWorld, const std::string& what, float swing, bool lifts) {
     gesture_ = {};
     gesture_.what = what;
     auto push = [&](RawInput::Kind kind, Vec3 p) { gesture_.frames.push_back({RawInput::Mouse(kind, ToScreen(p))}); };
@@ -257,12 +258,12 @@ void AutoPlayer::Drag(Vec3 fromWorld, Vec3 toWorld, const std::string& what, boo
         const float t = static_cast<float>(i) / static_cast<float>(steps);
         push(RawInput::Kind::Move, {fromWorld.x + dx * t, fromWorld.y + dy * t, 0});
     }
-    if (work) {
+    if (swing > 0) {
         // Back and forth over the layer. A roller is lifted now and then so the roll sees new
         // touches; a stirring spoon stays down, as letting it go sends it back where it started.
         for (int i = 0; i < kWorkFrames; ++i) {
-            const float swing = 0.9f * std::sin(static_cast<float>(i) * 0.35f);
-            const Vec3 p{toWorld.x + swing, toWorld.y + 0.2f * std::sin(static_cast<float>(i) * 0.7f), 0};
+            const float x = swing * std::sin(static_cast<float>(i) * 0.35f);
+            const Vec3 p{toWorld.x + x, toWorld.y + 0.2f * std::sin(static_cast<float>(i) * 0.7f), 0};
             if (lifts && i % 30 == 29) {
                 push(RawInput::Kind::Up, p);
                 push(RawInput::Kind::Down, p);

@@ -75,6 +75,7 @@ private:
         Vec3 from, to;                 // world points
         bool tool = false;             // worked over its target
         bool lifts = false;            // a roller: lifted now and then, as only new touches spread
+        float swing = 0;               // how far either way, for a tool
         std::string what;
     };
 
@@ -95,7 +96,8 @@ private:
     void StepFollowing();
 
     void Tap(Vec2 screen, const std::string& what);
-    void Drag(Vec3 fromWorld, Vec3 toWorld, const std::string& what, bool work, bool lifts = false);
+        bool lifts = false;            // a roller: lifted now and then, as only new touches spread
+        float swing = 0;               // how far either way, for a tool
     Vec2 ToScreen(Vec3 worldPoint) const;
     bool OnScreen(Vec3 worldPoint) const;
     bool Settled(const GameObject& object) const;

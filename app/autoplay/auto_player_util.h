@@ -2,6 +2,7 @@
 // What both of the automated player's ways of playing read off the screen: where objects are,
 // what an offered object must reach, and which controller runs the scene. Private to autoplay.
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@ inline constexpr int kLookEvery = 6;       // frames between two looks at the sc
 inline constexpr int kSettleLooks = 2;     // an object that moved within this many looks is not taken
 inline constexpr int kAfterGesture = 2;    // looks to watch the result of a gesture before the next
 inline constexpr int kWorkFrames = 90;     // back and forth over a layer with a tool
+inline constexpr float kWorkSwing = 0.9f;  // how far a tool is worked either way over its target
 inline constexpr double kHintTapEvery = 1.0;
 
 inline Vec3 CenterOf(const GameObject& object) {
@@ -52,6 +54,17 @@ inline const GameObject& ContactOf(const GameObject& object, bool tool) {
         if (child->gameObject().activeInHierarchy() && child->gameObject().GetComponent<Collider2D>())
             return child->gameObject();
     return object;
+}
+
+// A rolling tool counts only new touches, so each pass takes its working end past the edges of
+// the layer, however far the layer has spread; the other tools keep to the usual swing.
+inline float WorkSwing(const GameObject& object, const GameObject* target) {
+    if (!target || !object.GetComponent<ToolDrag>()) return kWorkSwing;
+    const auto* layer = target->GetComponent<Collider2D>();
+    const auto* end = ContactOf(object, true).GetComponent<Collider2D>();
+    if (!layer || !end || end == object.GetComponent<Collider2D>()) return kWorkSwing;
+    constexpr float kClear = 0.25f;
+    return std::max(kWorkSwing, (layer->bounds().width + end->bounds().width) / 2 + kClear);
 }
 
 inline bool HasCall(const ui::Button& button, std::string_view method, int* argument = nullptr) {
