@@ -96,8 +96,9 @@ private:
     void StepFollowing();
 
     void Tap(Vec2 screen, const std::string& what);
-        bool lifts = false;            // a roller: lifted now and then, as only new touches spread
-        float swing = 0;               // how far either way, for a tool
+    // With `swing`, the object is worked that far either way over the end point before the release;
+    // `lifts` lifts it now and then, for a roller that spreads its layer only on new touches.
+    void Drag(Vec3 fromWorld, Vec3 toWorld, const std::string& what, float swing = 0, bool lifts = false);
     Vec2 ToScreen(Vec3 worldPoint) const;
     bool OnScreen(Vec3 worldPoint) const;
     bool Settled(const GameObject& object) const;

@@ -190,8 +190,8 @@ void AutoPlayer::StepFollowing() {
         const int k = follow_.atAim++;
         if (follow_.tool) {
             // Work it back and forth over the target, as a stir or a roll wants.
-            const float swing = WorkSwing(*object, TargetOf(*drag));
-            next = {follow_.aim.x + swing * std::sin(static_cast<float>(k) * 0.35f),
+            const float reach = WorkSwing(*object, TargetOf(*drag));
+            next = {follow_.aim.x + reach * std::sin(static_cast<float>(k) * 0.35f),
                     follow_.aim.y + 0.2f * std::sin(static_cast<float>(k) * 0.7f), 0};
         } else if (k > kSearchAfter) {
             // Nothing yet: feel around the spot, nearer and farther, all the way round.
