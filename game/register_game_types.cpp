@@ -43,6 +43,7 @@
 #include "game/scenes/chowin.h"
 #include "game/scenes/congee.h"
 #include "game/scenes/cutting_scene.h"
+#include "game/scenes/dry_chilie_chicken.h"
 #include "game/scenes/vegie_scene.h"
 #include "game/scenes/shop_scene.h"
 #include "game/promo/links.h"
@@ -133,6 +134,7 @@ void RegisterGameTypes() {
     RegisterController<CongeeBoiling>("CongeeBoiling", &GameManager::CongeeBool);
     RegisterStage<vegieScene>("vegieScene");
     types.Register<CuttingScene>("CuttingScene");
+    RegisterController<DryChilieChicken>("DryChilieChicken", &GameManager::DryChicken);
     // --- promo ---
     RegisterStaticReset(&cpManager::ResetForNewRun);
     types.Register<Links>(Links::kTypeName);

@@ -16,6 +16,7 @@
 #include "game/scenes/vegie_scene.h"
 #include "platform/engine/static_state.h"
 #include "platform/render/animator.h"
+#include "tests/game/object_checks.h"
 #include "tests/game/spine_fixture.h"
 
 namespace ws {
@@ -23,17 +24,9 @@ namespace {
 
 using test::SpineWorld;
 
-Vec2 At(const GameObject& o) { return o.transform().position().xy(); }
-
-bool ColliderOn(const GameObject& o) {
-    const auto* c = o.GetComponent<Collider2D>();
-    return c && c->enabled();
-}
-
-void ExpectAt(Vec3 actual, Vec3 expected, const std::string& what) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-3) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-3) << what;
-}
+using test::At;
+using test::ColliderOn;
+using test::ExpectAt;
 
 // Carries what lies at `from` to `to` and lets go there, a moment later, as a player does.
 void Carry(SpineWorld& w, Vec2 from, Vec2 to) {
