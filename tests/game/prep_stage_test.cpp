@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/autoplay/auto_player.h"
 #include "game/interaction/active_other_obj_drag.h"
 #include "game/interaction/controller_registry.h"
 #include "game/interaction/hint_pointer.h"
@@ -253,11 +254,13 @@ std::string StageJson(int vegetables, bool chicken = false, int chickenBits = 3)
             "components": [ { "type": "BoxCollider2D", "size": [3.6, 1.4], "isTrigger": true, "enabled": false } ] },
           { "prefab": "kitchen/knife", "id": "knife1" },
           { "prefab": "kitchen/cutting_knife", "id": "knife2" },
-          { "id": "next", "name": "Next", "active": false } ] },
+          { "name": "Canvas", "canvas": { "referenceResolution": [1920, 1080], "match": 0.5 }, "children": [
+            { "prefab": "flow/big_button", "id": "next", "name": "Next", "active": false,
+              "button": { "onClick": [ { "target": "#stage", "method": "NextTaskCalling" } ] } } ] } ] },
         { "id": "popup", "name": "Popup", "position": [-14, 0] },
         { "id": "bg", "name": "bg", "active": false },
         { "id": "overlay", "name": "Overlay", "active": false },
-        { "name": "Stage", "components": [ { "type": "vegieScene", "Plate": "#tray", "Knife1": "#knife1", "Knife2": "#knife2",
+        { "id": "stage", "name": "Stage", "components": [ { "type": "vegieScene", "Plate": "#tray", "Knife1": "#knife1", "Knife2": "#knife2",
             "Indication": "#hint", "Plate2": "#plate2", "bg": "#bg", "VegieBg": "#prep", "NextBtn": "#next",
             "Chicken1": "#chicken1", "Chicken2": "#board0", "popUp": "#popup", "Loading": "#overlay",
             "Vegies": [)" +
@@ -461,6 +464,31 @@ TEST_F(PrepStageTest, TheChickenGoesOnWithTheThirdBitToLandWhicheverItIs) {
         EXPECT_EQ(s.Knife1->GetComponent<ActiveOtherObjDrag>()->AllowToDrag, c.goesOn);
     }
 }
+
+// The stage as a first-time player meets it, and as one who knows it: every step it must act on
+// has the hand on what to touch, and the next button leads on.
+class PrepStageAutoPlay : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PrepStageAutoPlay, TheTrayVegetablesArePreparedAndTheNextPartShows) {
+    SpineWorld w;
+    ASSERT_EQ(w.tw.LoadSceneJson("4_Kitchen", StageJson(2)), "");
+    AutoPlayer player(w.tw.world(), {.followHints = GetParam(), .print = [](const std::string&) {}});
+    const vegieScene* stage = nullptr;
+    while (w.now() < 120 && player.BeforeFrame() == AutoPlayer::State::Playing) {
+        w.tw.Frames(1);
+        stage = vegieScene::Instance.get();
+        if (stage && stage->bg->activeSelf()) break;
+    }
+    ASSERT_NE(stage, nullptr);
+    EXPECT_TRUE(stage->bg->activeSelf()) << player.stuckReason();
+    EXPECT_EQ(stage->vegetable(), 2);
+    EXPECT_EQ(w.PlayedCount("chop.wav"), 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PrepStageAutoPlay, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& mode) {
+                             return mode.param ? "FollowingHints" : "KnowingEverything";
+                         });
 
 TEST(PrepStageScene, ListsThatDoNotCoverEveryVegetableFailTheLoad) {
     SpineWorld w;
