@@ -23,11 +23,13 @@
 #include "game/flow/privacy_policy.h"
 #include "game/flow/rewarded_video.h"
 #include "game/flow/selection_indication.h"
+#include "game/interaction/active_other_obj_drag.h"
 #include "game/interaction/colider.h"
 #include "game/interaction/controller_registry.h"
 #include "game/interaction/hint_pointer.h"
 #include "game/interaction/ind_item.h"
 #include "game/interaction/ind_item2.h"
+#include "game/interaction/make_parent_drag.h"
 #include "game/interaction/plate_drag.h"
 #include "game/interaction/pouring_using_bowl.h"
 #include "game/interaction/spoon_drag.h"
@@ -41,6 +43,9 @@
 #include "game/scenes/chowin.h"
 #include "game/scenes/congee.h"
 #include "game/scenes/dumpling_scene.h"
+#include "game/scenes/cutting_scene.h"
+#include "game/scenes/dry_chilie_chicken.h"
+#include "game/scenes/vegie_scene.h"
 #include "game/scenes/shop_scene.h"
 #include "game/promo/links.h"
 #include "game/promo/load_cp.h"
@@ -62,6 +67,14 @@ void RegisterController(const char* name, DishFlag flag) {
     TypeRegistry::Global().Register<T>(name);
     RegisterStaticReset([] { T::instance = nullptr; });
     ControllerRegistry::Bind<T>(flag, name);
+}
+
+// The preparation stage: its type, the reset of its class-wide Instance, and its binding.
+template <class T>
+void RegisterStage(const char* name) {
+    TypeRegistry::Global().Register<T>(name);
+    RegisterStaticReset([] { T::Instance = nullptr; });
+    ControllerRegistry::BindStage<T>();
 }
 
 }  // namespace
@@ -87,6 +100,8 @@ void RegisterGameTypes() {
     types.Register<colider>("colider");
     types.Register<vegiePos>("vegiePos");
     types.Register<HintPointer>("HintPointer");
+    types.Register<ActiveOtherObjDrag>("ActiveOtherObjDrag");
+    types.Register<MakeParentDrag>("MakeParentDrag");
     // --- analytics and ads ---
     RegisterStaticReset(&AdHandler::ResetForNewRun);
     RegisterStaticReset(&AdsManager::ResetForNewRun);
@@ -119,6 +134,9 @@ void RegisterGameTypes() {
     RegisterController<Chowin>("Chowin", &GameManager::ChowinBool);
     RegisterController<CongeeBoiling>("CongeeBoiling", &GameManager::CongeeBool);
     RegisterController<DumplingScene>("DumplingScene", &GameManager::DumplingBool);
+    RegisterStage<vegieScene>("vegieScene");
+    types.Register<CuttingScene>("CuttingScene");
+    RegisterController<DryChilieChicken>("DryChilieChicken", &GameManager::DryChicken);
     // --- promo ---
     RegisterStaticReset(&cpManager::ResetForNewRun);
     types.Register<Links>(Links::kTypeName);

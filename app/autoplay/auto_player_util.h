@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/interaction/controllers.h"
 #include "game/interaction/drag_component.h"
 #include "game/interaction/pouring_using_bowl.h"
 #include "game/interaction/spoon_drag.h"
@@ -76,12 +77,15 @@ inline bool HasCall(const ui::Button& button, std::string_view method, int* argu
     return false;
 }
 
-// The running kitchen controller (a dish, or the vegetable stage), whose hint pointer the player reads.
+// The running kitchen controller, whose hint pointer the player reads: the dish once it runs, else
+// the vegetable stage (a scene may have both, the stage first and the dish after it).
 inline const KitchenController* RunningKitchen(World& world) {
     const KitchenController* found = nullptr;
     world.ForEachComponent([&](Component& c) {
-        if (!found && c.gameObject().activeInHierarchy())
-            if (const auto* k = dynamic_cast<const KitchenController*>(&c); k && k->Indicator) found = k;
+        if (!c.gameObject().activeInHierarchy()) return;
+        const auto* k = dynamic_cast<const KitchenController*>(&c);
+        if (!k || !k->Indicator) return;
+        if (!found || (dynamic_cast<const DishController*>(k) && !dynamic_cast<const DishController*>(found))) found = k;
     });
     return found;
 }

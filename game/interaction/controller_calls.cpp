@@ -16,6 +16,12 @@ std::string_view EntryName(ControllerEntry entry) {
     return names[static_cast<size_t>(entry)];
 }
 
+PrepStageController* StageToCall(World& world, std::string_view entry) {
+    PrepStageController* stage = ControllerRegistry::RunningStage();
+    if (!stage) world.log().Error("no running vegieScene to call " + std::string(entry) + " on; the step is lost");
+    return stage;
+}
+
 void CallControllers(World& world, std::span<const ControllerCall> calls, GameObject* placed) {
     for (const ControllerCall& call : calls) {
         // Read as each call comes up: a controller may change the flags in its answer.

@@ -34,6 +34,10 @@ void CallControllers(World& world, std::span<const ControllerCall> calls, GameOb
 
 std::string_view EntryName(ControllerEntry entry);
 
+// The running preparation stage, for the drags that report to it; without one, the lost step is
+// logged (naming `entry`) and null returned.
+PrepStageController* StageToCall(World& world, std::string_view entry);
+
 namespace controller_calls {
 
 using E = ControllerEntry;

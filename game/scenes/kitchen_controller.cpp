@@ -115,6 +115,10 @@ void KitchenController::PlayClick() {
     if (SoundManager* sound = SoundManager::instance.get()) sound->PlayEffect(sound->buttonClick);
 }
 
+void KitchenController::PlayHitEffect() {
+    if (SoundManager* sound = SoundManager::instance.get()) sound->PlayEffect(sound->hitPSEffect);
+}
+
 void KitchenController::PlayTaskCue(const GameObject& where) { ws::PlayTaskCue(where.transform().position()); }
 
 void KitchenController::Unlock(std::string_view key) { ws::Unlock(world().settings(), key); }

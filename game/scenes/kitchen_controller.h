@@ -85,6 +85,7 @@ protected:
     static void StopLoop();
     static void PlaySingle(int clip);  // the sound manager's SingleSound entry, one-shot
     static void PlayClick();           // a button's press
+    static void PlayHitEffect();       // the sound manager's hitPSEffect: on to the next part
     static void PlayTaskCue(const GameObject& where);
 
     // --- the end of the dish ---
