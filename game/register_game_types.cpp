@@ -42,6 +42,7 @@
 #include "game/scenes/congee.h"
 #include "game/scenes/dumpling_scene.h"
 #include "game/scenes/shop_scene.h"
+#include "game/scenes/tomat_soup.h"
 #include "game/promo/links.h"
 #include "game/promo/load_cp.h"
 #include "game/state/game_manager.h"
@@ -119,6 +120,7 @@ void RegisterGameTypes() {
     RegisterController<Chowin>("Chowin", &GameManager::ChowinBool);
     RegisterController<CongeeBoiling>("CongeeBoiling", &GameManager::CongeeBool);
     RegisterController<DumplingScene>("DumplingScene", &GameManager::DumplingBool);
+    RegisterController<TomatSoup>("TomatSoup", &GameManager::TomatoSauce);
     // --- promo ---
     RegisterStaticReset(&cpManager::ResetForNewRun);
     types.Register<Links>(Links::kTypeName);
