@@ -47,6 +47,7 @@
 #include "game/scenes/dry_chilie_chicken.h"
 #include "game/scenes/vegie_scene.h"
 #include "game/scenes/shop_scene.h"
+#include "game/scenes/tomat_soup.h"
 #include "game/promo/links.h"
 #include "game/promo/load_cp.h"
 #include "game/state/game_manager.h"
@@ -137,6 +138,7 @@ void RegisterGameTypes() {
     RegisterStage<vegieScene>("vegieScene");
     types.Register<CuttingScene>("CuttingScene");
     RegisterController<DryChilieChicken>("DryChilieChicken", &GameManager::DryChicken);
+    RegisterController<TomatSoup>("TomatSoup", &GameManager::TomatoSauce);
     // --- promo ---
     RegisterStaticReset(&cpManager::ResetForNewRun);
     types.Register<Links>(Links::kTypeName);
