@@ -6,7 +6,7 @@
 #include "game/flow/camera_controller.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/input/event_system.h"
-#include "tests/game/spine_fixture.h"
+#include "tests/game/interaction/spine_fixture.h"
 
 namespace ws {
 namespace {

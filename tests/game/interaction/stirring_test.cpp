@@ -9,7 +9,7 @@
 #include "game/interaction/spoon_drag.h"
 #include "game/interaction/tool_drag.h"
 #include "game/interaction/vegie_pos.h"
-#include "tests/game/spine_fixture.h"
+#include "tests/game/interaction/spine_fixture.h"
 
 namespace ws {
 namespace {
