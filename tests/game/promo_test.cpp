@@ -385,8 +385,10 @@ TEST(PromoFeedTest, ReadsTheRecordsAndRefusesBadListsSayingWhere) {
         const char* text;  // null: no file at all
         const char* says;
     } cases[] = {
-        {nullptr, "bad.json: cannot read"},
-        {R"({ "links": [ )", "bad.json: malformed JSON"},
+        {nullptr, "bad.json: no such file"},
+        {R"({ "links": [ )", "bad.json at line 1, column 14: malformed JSON"},
+        {R"({ "links": [ { "TextUrl": "a", "statusUrl": 1e400, "ImageUrl": "c" } ] })",
+         "bad.json at /links/0/statusUrl: number 1e400 is out of range"},
         {R"([])", "bad.json: expected an object"},
         {R"({ "link": [] })", "bad.json at /link: unknown key"},
         {R"({ "links": {} })", "bad.json at /links: expected \"links\": a list"},
@@ -407,6 +409,16 @@ TEST(PromoFeedTest, ReadsTheRecordsAndRefusesBadListsSayingWhere) {
         EXPECT_EQ(PromoFeed::Load(file, &error), nullptr) << c.says;
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
+    // Nesting deeper than any list needs.
+    std::ofstream(file) << R"({ "links": [ )" << std::string(100, '[') << std::string(100, ']') << " ] }";
+    error.clear();
+    EXPECT_EQ(PromoFeed::Load(file, &error), nullptr);
+    EXPECT_NE(error.find("bad.json at /links/0/0/0/0/0/0/0/0"), std::string::npos) << error;
+    EXPECT_NE(error.find(": nested deeper than 64 levels"), std::string::npos) << error;
+    // --promo naming a folder.
+    error.clear();
+    EXPECT_EQ(PromoFeed::Load(dir.path(), &error), nullptr);
+    EXPECT_NE(error.find(": is a folder, not a file"), std::string::npos) << error;
 }
 
 // --- tiles ---

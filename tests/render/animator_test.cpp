@@ -132,6 +132,16 @@ TEST_F(AnimatorTest, BadClipsSayWhatIsWrongAndWhere) {
         {R"({ "loop": true })", "a clip needs"},
         {R"({ "events": [ { "time": 0, "method": "A", "int": 1, "string": "b" } ] })", "not both"},
         {R"({ "frames": [)", "malformed JSON"},
+        {R"({ "length": 1e400, "frames": ["a.svg"] })", "x.json at /length: number 1e400 is out of range"},
+        {R"({ "tracks": [ { "property": "position", "keys": [ { "time": 0, "value": [-3e308, 0] } ] } ] })",
+         "x.json at /tracks/0/keys/0/value/0: number -3e308 is out of range"},
+        {R"({ "tracks": [ { "property": "scale", "keys": [ { "time": 1e39, "value": 1 } ] } ] })",
+         "x.json at /tracks/0/keys/0/time: number 1e+39 is out of range"},
+        {R"({ "tracks": [ { "property": "rotation", "keys": [ { "time": 0, "value": 1e39 } ] } ] })",
+         "/tracks/0/keys/0/value: expected degrees about z"},
+        {R"({ "events": [ { "time": 0, "method": "A", "int": 3000000000 } ] })", "/events/0/int: expected an integer"},
+        {R"({ "frames": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[ ] })",
+         "nested deeper than 64 levels"},
     };
     for (const auto& c : cases) {
         AnimationClip clip;
