@@ -20,8 +20,10 @@
 #include "platform/engine/world.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/make_backend.h"
+#include "platform/render/asset_checks.h"
 #include "platform/render/image_codec.h"
 #include "platform/render/renderer.h"
+#include "platform/sdl/sdl_image_codec.h"
 #include "platform/services/ads/ad_overlay.h"
 #include "platform/services/ads/ads_config.h"
 #include "platform/services/ads/simulated_ads.h"
@@ -66,13 +68,16 @@ int DumpAnalyticsStore(const std::filesystem::path& dataDir) {
 }
 
 int Validate(const std::filesystem::path& assets) {
-    const std::vector<std::string> errors = ValidateAll(assets);
+    auto codec = std::make_shared<SdlImageCodec>();
+    std::vector<std::string> errors =
+        ValidateAll(assets, [&](World& scratch) { PrepareValidationWorld(scratch, assets, codec); });
+    for (std::string& e : ValidateClipsAndSprites(assets, codec.get())) errors.push_back(std::move(e));
     for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
     if (!errors.empty()) {
         std::fprintf(stderr, "validate: %zu error(s)\n", errors.size());
         return 1;
     }
-    std::printf("validate: every scene and prefab under %s loads\n", assets.string().c_str());
+    std::printf("validate: every scene, prefab, animation clip and sprite under %s loads\n", assets.string().c_str());
     return 0;
 }
 
