@@ -118,6 +118,11 @@ int RunApp(const Options& options) {
             std::fprintf(stderr, "wokstreet: %s\n", why.c_str());
             return 1;
         }
+        if (replay->cutOff())
+            std::fprintf(stderr,
+                         "wokstreet: %s has no closing frame count (its run did not end normally); "
+                         "replaying up to its last input, frame %llu\n",
+                         o.replayFile.c_str(), static_cast<unsigned long long>(replay->frames()));
         o.headless = true;
         o.seed = replay->header().seed;
         if (o.scene.empty()) o.scene = replay->header().scene;
