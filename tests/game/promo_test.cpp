@@ -24,6 +24,7 @@
 #include "game/promo/cp_manager.h"
 #include "game/promo/load_cp.h"
 #include "game/promo/promo_feed.h"
+#include "game/promo/promo_reply.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/input/input_state.h"
 #include "platform/render/recording_renderer.h"
@@ -301,10 +302,37 @@ TEST(PromoManagerTest, FetchesStatusPictureAndLinkInThreeSequencesThatEachGoOneA
         EXPECT_EQ(r.CpTexture->size(), (PixelSize{96, 96}));
     }
     EXPECT_TRUE(HasLine(w.tw.log(), LogLevel::Debug, "1")) << "the bodies go to the debug log";
-    EXPECT_TRUE(HasLine(w.tw.log(), LogLevel::Debug, kLink1 + "\n"));
+    EXPECT_TRUE(HasLine(w.tw.log(), LogLevel::Debug, kLink1 + "\\n")) << "escaped";
     // Nothing is retried or fetched again later.
     w.tw.Step(1.0);
     EXPECT_EQ(w.http->calls().size(), 9u);
+}
+
+// A server's replies are stored as received, but what goes into the log is escaped and cut
+// short: a reply cannot forge log lines, drive the terminal or flood the log.
+TEST(PromoManagerTest, RepliesGoIntoTheLogEscapedAndCutShort) {
+    const std::string prefix = "1\nerror: settings: wiped\x1b[2J\x1b]0;owned\x07\\\xff";
+    const std::string forged = prefix + std::string(900, 'x');
+    LocalServer server;
+    server.Serve("/forged", forged, "text/plain");
+    server.Start();
+    PromoWorld w;
+    ASSERT_EQ(w.Load("Menu", Scene({Record("Forged", server.Url("/forged"), server.Url("/tile-1"), server.Url("/forged"))},
+                                   {})),
+              "");
+    ASSERT_TRUE(w.RunUntilQuiet());
+    EXPECT_TRUE(w.record(0).shouldShow == forged) << "stored as received";
+    EXPECT_TRUE(w.record(0).Link == forged);
+
+    const std::string logged = "1\\nerror: settings: wiped\\x1b[2J\\x1b]0;owned\\x07\\\\\\xff" +
+                               std::string(promo::kLoggedBytes - prefix.size(), 'x') + "... (" +
+                               std::to_string(forged.size()) + " bytes)";
+    EXPECT_EQ(promo::ForLog(forged), logged);
+    EXPECT_TRUE(HasLine(w.tw.log(), LogLevel::Debug, logged));
+    for (const LogLine& line : w.tw.log().lines) {
+        EXPECT_EQ(line.text.find_first_of("\n\r\x1b\x07"), std::string::npos) << line.text;
+        EXPECT_LT(line.text.size(), 400u) << line.text;
+    }
 }
 
 TEST(PromoManagerTest, AnHttpErrorReplyIsStoredLikeAnyOtherAndIsNoPicture) {
@@ -479,7 +507,7 @@ TEST(PromoTileTest, ATileWithAPictureButNoLinkFetchesItOncePerRecordAndAPressOpe
     input.source().Push(RawInput::Mouse(RawInput::Kind::Up, centre));
     w.tw.Frames(2);
     EXPECT_EQ(w.opened(), (std::vector<std::string>{"https://example.com/wokstreet-promo-2"}));
-    EXPECT_TRUE(HasLine(w.tw.log(), LogLevel::Debug, "link is   https://example.com/wokstreet-promo-2\r\n"));
+    EXPECT_TRUE(HasLine(w.tw.log(), LogLevel::Debug, "link is   https://example.com/wokstreet-promo-2\\r\\n"));
 }
 
 TEST(PromoTileTest, ATileFetchesAMissingPictureItself) {
