@@ -84,7 +84,7 @@ public:
     }
     void Start() {
         for (const auto& [path, reply] : routes_) {
-            server_.routes().Get(path, [this, path, reply](const httplib::Request&, httplib::Response& res) {
+            server_.routes().Get(path, [this, path = path, reply = reply](const httplib::Request&, httplib::Response& res) {
                 {
                     std::lock_guard lock(mutex_);
                     ++hits_[path];
