@@ -188,7 +188,8 @@ struct Parser {
                 hasLength = true;
             } else if (name == "frameRate") {
                 if (!Number(v, k, clip.frameRate)) return false;
-                if (clip.frameRate <= 0) return Fail(k, "expected frames a second, above 0");
+                if (!(clip.frameRate > 0 && clip.frameRate <= 1000))
+                    return Fail(k, "expected frames a second, above 0 and at most 1000");
             } else if (name == "frames") {
                 if (!v.is_array()) return Fail(k, "expected a list of sprite paths");
                 for (size_t i = 0; i < v.size(); ++i) {
@@ -247,8 +248,11 @@ void AnimationTrack::Sample(float time, float out[4]) const {
 int AnimationClip::FrameAt(float time) const {
     if (frames.empty()) return -1;
     const int n = static_cast<int>(frames.size());
-    const int i = static_cast<int>(std::floor(std::max(0.0f, time) * frameRate));
-    return loop ? i % n : std::min(i, n - 1);
+    // In double and brought into range before it becomes an int: a long time or a high rate is
+    // still one of the frames.
+    const double i = std::floor(std::max(0.0, static_cast<double>(time) * frameRate));
+    if (loop) return static_cast<int>(std::fmod(i, n));
+    return i >= n - 1 ? n - 1 : static_cast<int>(i);
 }
 
 bool ParseAnimationClip(std::string_view label, std::string_view json, AnimationClip& out, std::string& error) {
