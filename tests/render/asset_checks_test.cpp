@@ -67,6 +67,10 @@ TEST(SpriteProblem, NamesWhatMakesAFileUndrawable) {
              R"(<!-- a > b --><style><![CDATA[ a > b ]]></style><rect width='5' height="5" fill="#f00" /></svg>)",
          ""},
     };
+    // What the image library draws from: a picture of infinite size has no size at all.
+    EXPECT_FALSE(ProbeImage(Bytes(R"(<svg width="inf" height="10"></svg>)")).ok());
+    EXPECT_TRUE(ProbeImage(Bytes(R"(<svg width="10" height="10"></svg>)")).ok());
+
     SdlImageCodec codec;
     for (const auto& c : cases) {
         const std::string problem = SpriteProblem(Bytes(c.bytes), &codec);
@@ -117,6 +121,7 @@ TEST_F(ValidationTest, EveryClipAndSpriteFileIsRead) {
 
 TEST_F(ValidationTest, WhatAScenesComponentsNameIsCheckedWhereTheyNameIt) {
     WriteFile(assets / "animations/good.json", R"({ "frames": ["ok.svg"] })");
+    WriteFile(assets / "sprites/endless.svg", R"(<svg width="inf" height="inf"></svg>)");
     const struct {
         const char* scene;
         const char* where;
@@ -126,6 +131,8 @@ TEST_F(ValidationTest, WhatAScenesComponentsNameIsCheckedWhereTheyNameIt) {
          ""},
         {R"({ "objects": [ { "sprite": { "image": "nope.svg" } } ] })", "/objects/0/sprite/image",
          "not found"},
+        {R"({ "objects": [ { "sprite": { "image": "endless.svg" } } ] })", "/objects/0/sprite/image",
+         "it has no size"},
         {R"({ "objects": [ { "canvas": {}, "children": [ { "rect": {}, "image": { "sprite": "nope.svg" } } ] } ] })",
          "/objects/0/children/0/image/sprite", "not found"},
         {R"({ "objects": [ { "particles": { "image": "nope.svg" } } ] })", "/objects/0/particles/image",
@@ -147,7 +154,9 @@ TEST_F(ValidationTest, WhatAScenesComponentsNameIsCheckedWhereTheyNameIt) {
     WriteFile(assets / "scenes/build.json", "[" + list + "]");
 
     const std::vector<std::string> errors = Validate();
-    ASSERT_EQ(errors.size(), std::size(cases) - 1) << ::testing::PrintToString(errors);
+    ASSERT_EQ(errors.size(), std::size(cases)) << ::testing::PrintToString(errors);
+    EXPECT_EQ(errors.back(), (assets / "sprites/endless.svg").generic_string() +
+                                 ": its size is not finite and above 0 (inf x inf)");
     for (size_t i = 1; i < std::size(cases); ++i) {
         const std::string where = (assets / "scenes" / ("S" + std::to_string(i) + ".json")).generic_string() +
                                   " at " + cases[i].where + ": ";
