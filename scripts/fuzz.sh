@@ -4,13 +4,16 @@
 # What a run finds is kept in build/fuzz/corpus/<name>, never in the tree. An input that crashes,
 # leaks or hangs is written to build/fuzz/crashes/<name>/ and fails the script.
 #
-#   bash scripts/fuzz.sh [SECONDS]     # WS_JOBS caps the build jobs and the fuzzers run at once
+#   bash scripts/fuzz.sh [SECONDS] [NAME...]   # all four, or the ones named (scene replay store image)
+#
+# WS_JOBS caps the build jobs and the fuzzers run at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 jobs=${WS_JOBS:-$(nproc)}
 fuzzers=(scene replay store image)
+if [ $# -gt 1 ]; then fuzzers=("${@:2}"); fi
 
 bash scripts/install-deps.sh
 mkdir -p build
