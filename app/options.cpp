@@ -9,7 +9,7 @@ namespace ws {
 
 const char* Usage() {
     return "usage: wokstreet [--headless] [--no-render] [--fast] [--scene NAME|NUMBER] [--seconds S]\n"
-           "                 [--autoplay] [--autoplay-dishes N] [--seed N] [--data-dir DIR] [--offline]\n"
+           "                 [--autoplay] [--autoplay-hints] [--autoplay-dishes N] [--seed N] [--data-dir DIR] [--offline]\n"
            "                 [--ads CONFIG.json] [--promo FILE] [--screenshot FILE]\n"
            "                 [--screenshot-at SECONDS FILE]... [--record FILE] [--replay FILE]\n"
            "                 [--analytics-dump] [--log FILE] [--assets DIR] [--validate] [--help]\n"
@@ -20,6 +20,7 @@ const char* Usage() {
            "  --scene S           start in scene S (name or build number) instead of the splash\n"
            "  --seconds S         quit after S seconds of game time\n"
            "  --autoplay          let the automated player play; --autoplay-dishes N stops after N dishes\n"
+           "  --autoplay-hints    the same, acting only where the hint hand (or the shopping list) shows\n"
            "  --seed N            seed of everything random in the run\n"
            "  --data-dir DIR      where stored settings, analytics and caches live\n"
            "  --offline           behave as if no network were reachable\n"
@@ -58,6 +59,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         {"--no-render", [&] { o.noRender = true; }},
         {"--fast", [&] { o.fast = true; }},
         {"--autoplay", [&] { o.autoplay = true; }},
+        {"--autoplay-hints", [&] { o.autoplay = o.autoplayHints = true; }},
         {"--offline", [&] { o.offline = true; }},
         {"--analytics-dump", [&] { o.analyticsDump = true; }},
         {"--validate", [&] { o.validate = true; }},

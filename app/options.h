@@ -16,6 +16,7 @@ struct Options {
     std::string scene;              // name or build number; empty: the first scene
     std::optional<double> seconds;  // stop after this much game time
     bool autoplay = false;
+    bool autoplayHints = false;  // the automated player acts only on what the hint hand shows
     std::optional<int> autoplayDishes;
     uint64_t seed = 1;
     std::string dataDir;            // empty: the user's data folder

@@ -109,7 +109,7 @@ void DrawPath(benchmark::State& state, bool rotated) {
     auto renderer = MakeOffscreenRenderer(kOutput, nullptr);
     DisplayOptions options;
     options.assetsDir = TheScratch().assets();
-    RenderSystem& system = InstallRenderLayer(world, renderer, options);
+    RenderSystem& system = InstallRenderLayer(world, SdlRenderParts(renderer), options);
     const View view = View::Of(world, kOutput);
     const float unit = 64 / view.PixelsPerUnit();
     const int n = static_cast<int>(state.range(0));
@@ -180,7 +180,7 @@ void FirstFrame(benchmark::State& state, bool warm) {
         options.headless = true;
         options.assetsDir = TheScratch().assets();
         options.dataDir = dataDir;
-        auto backend = HeadlessBackend::Create(options, nullptr);
+        auto backend = HeadlessBackend::Create(options, *SdlHeadlessParts(options, nullptr), nullptr);
         backend->Attach(world, nullptr);
         for (int i = 0; i < 40; ++i) {
             GameObject& o = world.CreateObject("food");

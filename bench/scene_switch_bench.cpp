@@ -12,6 +12,7 @@
 #include "platform/engine/scene_files.h"
 #include "platform/engine/world.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/sdl/render_setup.h"
 #include "platform/render/image_library.h"
 #include "platform/render/render_system.h"
 
@@ -32,7 +33,7 @@ struct ShowcaseRun {
         options.headless = true;
         options.assetsDir = WS_SOURCE_ASSETS_DIR;
         options.dataDir = dataDir;
-        backend = HeadlessBackend::Create(options, nullptr);
+        backend = HeadlessBackend::Create(options, *SdlHeadlessParts(options, nullptr), nullptr);
         backend->Attach(world, nullptr);
         world.scenes().SetLoader(std::make_unique<SceneFiles>(WS_SOURCE_ASSETS_DIR));
     }

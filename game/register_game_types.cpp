@@ -17,7 +17,6 @@
 #include "game/flow/final_scene.h"
 #include "game/flow/loading.h"
 #include "game/flow/loading_scene.h"
-#include "game/flow/loading_scene2.h"
 #include "game/flow/main_menu.h"
 #include "game/flow/next_scene_calling.h"
 #include "game/flow/pause_panel.h"
@@ -26,6 +25,7 @@
 #include "game/flow/selection_indication.h"
 #include "game/interaction/colider.h"
 #include "game/interaction/controller_registry.h"
+#include "game/interaction/hint_pointer.h"
 #include "game/interaction/ind_item.h"
 #include "game/interaction/ind_item2.h"
 #include "game/interaction/plate_drag.h"
@@ -51,6 +51,19 @@
 
 namespace ws {
 
+namespace {
+
+// A scene controller: its type, the reset of its class-wide instance, and the binding through
+// which the interaction components reach it by its dish flag. One line per controller.
+template <class T>
+void RegisterController(const char* name, DishFlag flag) {
+    TypeRegistry::Global().Register<T>(name);
+    RegisterStaticReset([] { T::instance = nullptr; });
+    ControllerRegistry::Bind<T>(flag, name);
+}
+
+}  // namespace
+
 void RegisterGameTypes() {
     TypeRegistry& types = TypeRegistry::Global();
     if (types.Of<SoundManager>()) return;
@@ -71,6 +84,7 @@ void RegisterGameTypes() {
     types.Register<StoveBtn>("StoveBtn");
     types.Register<colider>("colider");
     types.Register<vegiePos>("vegiePos");
+    types.Register<HintPointer>("HintPointer");
     // --- analytics and ads ---
     RegisterStaticReset(&AdHandler::ResetForNewRun);
     RegisterStaticReset(&AdsManager::ResetForNewRun);
@@ -99,12 +113,8 @@ void RegisterGameTypes() {
     types.Register<RewardedVideo>("RewardedVideo");
     types.Register<SelectionIndication>("SelectionIndication");
     // --- scenes ---
-    RegisterStaticReset(&ShopScene::ResetForNewRun);
-    RegisterStaticReset(&Chowin::ResetForNewRun);
-    types.Register<ShopScene>("ShopScene");
-    types.Register<Chowin>("Chowin");
-    ControllerRegistry::Bind<ShopScene>(ControllerSlot::ShopScene);
-    ControllerRegistry::Bind<Chowin>(ControllerSlot::Chowin);
+    RegisterController<ShopScene>("ShopScene", &GameManager::shopScene);
+    RegisterController<Chowin>("Chowin", &GameManager::ChowinBool);
     // --- promo ---
     RegisterStaticReset(&cpManager::ResetForNewRun);
     types.Register<Links>(Links::kTypeName);

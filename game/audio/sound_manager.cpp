@@ -112,6 +112,13 @@ void SoundManager::PLayParticleAndSOund() {
     PlayOnce(effectSource, GreetSound, i);
 }
 
+void SoundManager::PLayParticleAndSOund(Vec3 worldPoint) {
+    const size_t next = static_cast<size_t>(counter >= 5 ? 0 : counter + 1);
+    if (next < TaskParticles.size())
+        if (ParticleSystem* burst = TaskParticles[next].get()) burst->transform().SetPosition(worldPoint);
+    PLayParticleAndSOund();
+}
+
 void SoundManager::PlayParticlesAndTaskSOundOnly() {
     Advance();
     const auto i = static_cast<size_t>(counter);

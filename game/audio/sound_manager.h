@@ -46,6 +46,8 @@ public:
     void StopLoopForCurrent();
     // The task-complete cue: advance the counter, then particles, task sound and greeting.
     void PLayParticleAndSOund();
+    // The same cue with its burst moved to where the task was done.
+    void PLayParticleAndSOund(Vec3 worldPoint);
     void PlayParticlesAndTaskSOundOnly();
     void FinalTaskP();
     void SelectedPArticle();

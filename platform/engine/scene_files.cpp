@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -25,8 +26,9 @@ constexpr int kMaxHierarchyDepth = 64;
 constexpr int kMaxObjects = 20000;
 
 const std::vector<std::string>& EntryKeys() {
-    static const std::vector<std::string> keys = {"id",    "name",     "active",     "position", "rotation",
-                                                  "scale", "children", "components", "prefab",   "set"};
+    static const std::vector<std::string> keys = {"id",       "name",       "active",      "position",
+                                                  "rotation", "scale",      "children",    "components",
+                                                  "prefab",   "set",        "addChildren", "addComponents"};
     return keys;
 }
 
@@ -72,7 +74,9 @@ public:
     Builder(const std::filesystem::path& assetsDir, World& world) : assetsDir_(assetsDir), world_(world) {}
 
     bool Scene(std::string_view name);
-    bool Prefab(std::string_view name);
+    // `sceneChecks` off: only the prefab's own defects count. What its components need of the
+    // scene around them (a target a scene's override fills in) is checked where it is used.
+    bool Prefab(std::string_view name, bool sceneChecks);
 
     std::vector<GameObject*> roots;
     LoadState state;
@@ -113,7 +117,14 @@ private:
         Where where;
     };
     std::unordered_map<std::string, IdEntry> ids_;
-    std::vector<std::pair<Component*, Origin>> afterLoad_;  // components whose type checks itself
+    struct Check {
+        Component* component;
+        Origin origin;
+        std::optional<Where> usedAt;  // the scene's prefab use the component came from
+    };
+    std::vector<Check> afterLoad_;  // components whose type checks itself or its fields' needs
+    std::vector<Where> uses_;       // prefab uses being expanded, outermost first
+    bool sceneChecks_ = true;
     int anonymousUses_ = 0;
     int depth_ = 0;  // of the object being built below the roots
     int objects_ = 0;
@@ -185,7 +196,8 @@ bool Builder::Scene(std::string_view name) {
     return ResolveReferences() && RunAfterLoadChecks();
 }
 
-bool Builder::Prefab(std::string_view name) {
+bool Builder::Prefab(std::string_view name, bool sceneChecks) {
+    sceneChecks_ = sceneChecks;
     if (!IsSafeRelativeName(name, true)) {
         state.error = "\"" + std::string(name) + "\" is not a prefab name";
         return false;
@@ -207,14 +219,17 @@ bool Builder::BuildEntry(const Json& entry, const Origin& origin, Transform* par
         Origin expandedOrigin;
         Use use;
         const size_t depth = activePrefabs_.size();
+        uses_.push_back(origin.Child("prefab").at);
         const bool ok = Expand(entry, origin, expanded, expandedOrigin, use) &&
                         BuildObject(expanded, expandedOrigin, parent, use);
+        uses_.pop_back();
         activePrefabs_.resize(depth);
         return ok;
     }
-    if (entry.contains("set"))
-        return state.Fail(origin.Child("set").at,
-                          "\"set\" changes a prefab's values; this entry uses no \"prefab\"");
+    for (const char* key : {"set", "addChildren", "addComponents"})
+        if (entry.contains(key))
+            return state.Fail(origin.Child(key).at,
+                              "\"" + std::string(key) + "\" changes a prefab's instance; this entry uses no \"prefab\"");
     Use plain;
     plain.defaultName = defaultName;
     return BuildObject(entry, origin, parent, plain);
@@ -266,9 +281,26 @@ bool Builder::Expand(const Json& use, const Origin& origin, Json& out, Origin& o
     info.defaultName = FileStem(name);
 
     for (auto& [key, value] : use.items()) {
-        if (key == "prefab" || key == "set" || key == "id") continue;
+        if (key == "prefab" || key == "set" || key == "id" || key == "addChildren" || key == "addComponents") continue;
         out[key] = value;
         outOrigin.parts[key] = origin.Child(key);
+    }
+    // Children and components a scene adds to its instance, after the prefab's own.
+    for (const auto& [addKey, listKey] : {std::pair{"addChildren", "children"}, std::pair{"addComponents", "components"}}) {
+        auto it = use.find(addKey);
+        if (it == use.end()) continue;
+        const Origin added = origin.Child(addKey);
+        if (!it->is_array())
+            return state.Fail(added.at, std::string("expected a list of ") + listKey + " to add, got " +
+                                            scene_json::Shown(*it));
+        Json& list = out[listKey];
+        if (list.is_null()) list = Json::array();
+        if (!list.is_array()) return state.Fail(added.at, std::string("the prefab's \"") + listKey + "\" is not a list");
+        Origin& listOrigin = outOrigin.Part(listKey);
+        for (size_t i = 0; i < it->size(); ++i) {
+            listOrigin.parts[std::to_string(list.size())] = added.Child(i);
+            list.push_back((*it)[i]);
+        }
     }
     if (auto it = use.find("set"); it != use.end()) {
         const Origin set = origin.Child("set");
@@ -376,7 +408,8 @@ bool Builder::ApplySet(Json& entry, Origin& origin, const std::string& path, con
 
 bool Builder::BuildObject(const Json& entry, const Origin& origin, Transform* parent, const Use& use) {
     for (auto& [key, value] : entry.items()) {
-        if (key == "prefab" || key == "set") continue;  // the using entry's; handled by Expand
+        if (key == "prefab" || key == "set" || key == "addChildren" || key == "addComponents")
+            continue;  // the using entry's; handled by Expand
         if (!IsEntryKey(key) && !Shorthand(key))
             return state.Fail(origin.Child(key).at, "unknown key \"" + key + "\" in an object entry" +
                                                         scene_json::NearMatch(key, EntryKeys()));
@@ -504,7 +537,11 @@ bool Builder::AddComponent(GameObject& object, const TypeInfoBase& type, const J
         }
         if (!scene_json::WriteField(state, type, self, key, value, origin.Child(key))) return false;
     }
-    if (type.afterLoad) afterLoad_.emplace_back(&component, origin);
+    if (sceneChecks_ && (type.afterLoad || type.HasFieldNeeds())) {
+        std::optional<Where> usedAt;
+        if (!uses_.empty()) usedAt = uses_.front();
+        afterLoad_.push_back({&component, origin, std::move(usedAt)});
+    }
     return true;
 }
 
@@ -539,6 +576,7 @@ bool Builder::RegisterId(const std::string& id, GameObject& object, const Where&
 bool Builder::ResolveReferences() {
     for (const scene_json::PendingRef& ref : state.refs) {
         auto it = ids_.find(ref.id);
+        if (it == ids_.end() && ref.sceneWide && !sceneChecks_) continue;  // a using scene provides it
         if (it == ids_.end()) {
             // Suggest what could be written here: ids of the same scope, and ones inside a
             // prefab instance that end the same ("handle" -> "knife/handle").
@@ -581,9 +619,12 @@ bool Builder::ResolveReferences() {
 }
 
 bool Builder::RunAfterLoadChecks() {
-    for (auto& [component, origin] : afterLoad_) {
+    for (auto& [component, origin, usedAt] : afterLoad_) {
         LoadProblem problem;
-        if (component->type()->afterLoad(*component, problem)) continue;
+        const TypeInfoBase& type = *component->type();
+        if (type.CheckFieldNeeds(type.self(component), problem) &&
+            (!type.afterLoad || type.afterLoad(*component, problem)))
+            continue;
         Origin at = origin;
         for (size_t start = 0; start < problem.path.size();) {
             size_t slash = problem.path.find('/', start);
@@ -591,6 +632,9 @@ bool Builder::RunAfterLoadChecks() {
             if (slash > start) at = at.Child(problem.path.substr(start, slash - start));
             start = slash + 1;
         }
+        // A fault found in a prefab's file while building a scene: say which use brought it in.
+        if (usedAt && at.at.file != usedAt->file)
+            problem.message += " (in the prefab used at " + scene_json::Place(*usedAt) + ")";
         return state.Fail(at.at, problem.message);
     }
     afterLoad_.clear();
@@ -637,9 +681,9 @@ StagedScene SceneFiles::Build(World& world, std::string_view sceneName) {
     return {std::string(sceneName), std::move(builder.roots), std::move(builder.state.error)};
 }
 
-StagedScene SceneFiles::BuildPrefab(World& world, std::string_view prefabName) {
+StagedScene SceneFiles::BuildPrefab(World& world, std::string_view prefabName, bool sceneChecks) {
     Builder builder(assetsDir_, world);
-    builder.Prefab(prefabName);
+    builder.Prefab(prefabName, sceneChecks);
     return {std::string(prefabName), std::move(builder.roots), std::move(builder.state.error)};
 }
 
@@ -676,7 +720,8 @@ std::vector<std::string> ValidateAll(const std::filesystem::path& assetsDir,
         if (!staged.error.empty()) errors.push_back(std::move(staged.error));
     };
     for (const std::string& scene : scenes) check(files.Build(scratch, scene));
-    for (const std::string& prefab : prefabs) check(files.BuildPrefab(scratch, prefab));
+    // Scenes check their prefab uses in full; on its own a prefab answers for its own defects.
+    for (const std::string& prefab : prefabs) check(files.BuildPrefab(scratch, prefab, false));
     return errors;
 }
 

@@ -67,10 +67,12 @@ bool Expected(LoadState& state, const Origin& origin, const FieldType& type, con
     return state.Fail(origin.at, "expected " + type.Describe() + ", got " + Shown(value));
 }
 
-// "#id" or "#scope/id" into the id as written; false when malformed.
-bool ParseRef(const std::string& text, std::string& id) {
+// "#id", "#scope/id" or "#/id" into the id as written; false when malformed. `sceneWide` is set
+// for "#/id": an id of the scene itself, whoever writes it (a kit prefab's hint pointer).
+bool ParseRef(const std::string& text, std::string& id, bool& sceneWide) {
     if (text.size() < 2 || text[0] != '#') return false;
-    id = text.substr(1);
+    sceneWide = text[1] == '/';
+    id = text.substr(sceneWide ? 2 : 1);
     size_t start = 0;
     while (true) {
         const size_t slash = id.find('/', start);
@@ -91,10 +93,11 @@ bool WriteRef(LoadState& state, const FieldType& type, void* field, const Json& 
         return true;
     }
     std::string id;
-    if (!value.is_string() || !ParseRef(value.get_ref<const std::string&>(), id)) {
+    bool sceneWide = false;
+    if (!value.is_string() || !ParseRef(value.get_ref<const std::string&>(), id, sceneWide)) {
         return state.Fail(origin.at, "expected " + type.Describe() + " or null, got " + Shown(value));
     }
-    state.refs.push_back({field, &type, JoinId(origin.at.scope, id), id, origin.at});
+    state.refs.push_back({field, &type, sceneWide ? id : JoinId(origin.at.scope, id), id, origin.at, sceneWide});
     return true;
 }
 

@@ -52,7 +52,7 @@ bool SdlBackend::Attach(World& world, std::string* /*error*/) {
     input_ = &InputState::Install(world).source();
     const PixelSize output = renderer_->OutputSize();
     Camera::SetScreen(world, {output.width, output.height});
-    renderSystem_ = &InstallRenderLayer(world, renderer_, options_);
+    renderSystem_ = &InstallRenderLayer(world, SdlRenderParts(renderer_), options_);
     if (software_) world.log().Warning("no accelerated renderer: drawing in software");
     return true;
 }

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/engine/backend.h"
-#include "platform/sdl/display_options.h"
+#include "platform/render/display_options.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_renderer.h"
 

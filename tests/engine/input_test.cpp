@@ -95,6 +95,21 @@ TEST(Press, BeginDragEndReachTheObjectWhereThePressBegan) {
     EXPECT_EQ(r.j.Count("board:begin") + r.j.Count("board:drag") + r.j.Count("board:end"), 0);
 }
 
+TEST(Press, AnObjectHiddenWhileHeldLetsGoOfThePressForGood) {
+    Rig r;
+    GameObject& spoon = r.Pressable("spoon", {0, 0});
+    r.in.PressAt({0, 0});
+    spoon.SetActive(false);  // swapped for another while the finger is down
+    r.in.DragTo({1, 0}, 3);
+    spoon.SetActive(true);
+    r.in.DragTo({2, 0}, 3);
+    r.in.Release();
+    // Shown again, it follows nothing and hears no end: the press went with it.
+    EXPECT_EQ(r.j.lines, (std::vector<std::string>{"spoon:begin"}));
+    r.in.PressAt({0, 0});  // a new press on it is its own
+    EXPECT_EQ(r.j.lines.back(), "spoon:begin");
+}
+
 TEST(Press, TheObjectOnTopWins) {
     struct Case {
         const char* name;

@@ -97,6 +97,17 @@ public:
     }
 };
 
+// Says what its scene must give it, where its fields are described.
+class TestPourer : public Component {
+public:
+    ObjectRef Into;
+    std::vector<ObjectRef> Layers;
+    static void Describe(TypeInfo<TestPourer>& t) {
+        t.Field("Into", &TestPourer::Into).Needs<TestMover>("the pot it pours into");
+        t.Field("Layers", &TestPourer::Layers).AtLeast(2, "the pot's layers").Required();
+    }
+};
+
 class TestCamera : public Component {
 public:
     float orthographicSize = 5;
@@ -114,6 +125,7 @@ void RegisterTestTypes() {
         TypeRegistry& r = TypeRegistry::Global();
         r.Register<TestMover>("TestMover");
         r.Register<TestLook>("TestLook");
+        r.Register<TestPourer>("TestPourer");
         r.RegisterObjectKey("look", "TestLook");
         if (!r.Find("Camera")) {
             r.Register<TestCamera>("Camera");
@@ -611,6 +623,39 @@ TEST_F(SceneFilesTest, ValidateAllListsEveryBadFile) {
     ASSERT_EQ(errors.size(), starts.size()) << ::testing::PrintToString(errors);
     for (size_t i = 0; i < starts.size(); ++i)
         EXPECT_EQ(errors[i].rfind(starts[i], 0), 0u) << errors[i] << "\n  expected: " << starts[i];
+}
+
+TEST_F(SceneFilesTest, FieldNeedsAreCheckedWhereAScenesUseFillsThemIn) {
+    test::TempDir dir;
+    const std::filesystem::path assets = dir.path();
+    // A kit prefab whose target only a using scene can give.
+    WriteFile(assets / "prefabs/kit/jug.json",
+              R"({ "name": "Jug", "components": [ { "type": "TestPourer", "Layers": [null, null] } ] })");
+    WriteFile(assets / "scenes/build.json", R"(["Filled", "Unfilled"])");
+    WriteFile(assets / "scenes/Filled.json", R"({ "objects": [
+        { "id": "pot", "name": "Pot", "components": [ { "type": "TestMover" } ] },
+        { "prefab": "kit/jug", "set": { "TestPourer.Into": "#pot", "TestPourer.Layers": ["#pot", "#pot"] } } ] })");
+    WriteFile(assets / "scenes/Unfilled.json", R"({ "objects": [
+        { "id": "pot", "name": "Pot" },
+        { "prefab": "kit/jug", "set": { "TestPourer.Into": "#pot" } } ] })");
+
+    const std::vector<std::string> errors = ValidateAll(assets);
+    // The prefab on its own is fine; the scene that gives it an object without a TestMover is not,
+    // and the error is placed at its override.
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_EQ(errors[0], (assets / "scenes/Unfilled.json").generic_string() +
+                             " at /objects/1/set/TestPourer.Into: TestPourer needs the pot it pours into: "
+                             "an object with TestMover");
+
+    // A value the scene leaves to the prefab is placed in the prefab's file, with the use named.
+    WriteFile(assets / "scenes/Unfilled.json", R"({ "objects": [
+        { "id": "pot", "name": "Pot", "components": [ { "type": "TestMover" } ] },
+        { "prefab": "kit/jug", "set": { "TestPourer.Into": "#pot" } } ] })");
+    const std::vector<std::string> again = ValidateAll(assets);
+    ASSERT_EQ(again.size(), 1u) << ::testing::PrintToString(again);
+    EXPECT_EQ(again[0], (assets / "prefabs/kit/jug.json").generic_string() +
+                            " at /components/0/Layers: TestPourer needs the pot's layers (in the prefab used at " +
+                            (assets / "scenes/Unfilled.json").generic_string() + " at /objects/1/prefab)");
 }
 
 }  // namespace

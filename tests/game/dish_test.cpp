@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "app/autoplay/auto_player.h"
+#include "game/audio/sound_manager.h"
 #include "game/flow/next_scene_calling.h"
 #include "game/flow/pause_panel.h"
+#include "game/interaction/hint_pointer.h"
+#include "game/interaction/ind_item.h"
 #include "game/interaction/ind_item2.h"
 #include "game/scenes/chowin.h"
 #include "game/scenes/shop_scene.h"
@@ -24,6 +27,7 @@
 #include "platform/engine/physics2d/collider2d.h"
 #include "platform/engine/services.h"
 #include "platform/engine/world.h"
+#include "platform/render/particles.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/ui/button.h"
 #include "platform/services/analytics/recording_analytics.h"
@@ -241,6 +245,37 @@ std::string ShopJson(int size, const std::vector<std::string>& pictures = {}) {
     return R"({ "camera": { "orthographicSize": 5, "position": [0, 0, -10] }, "objects": [)" + objects + "] }";
 }
 
+TEST_F(ChowMeinTest, TheStirringSpoonDropsAFingerHeldThroughTheStir) {
+    ASSERT_TRUE(PlayUntil([&] { return chowin->steps() == 2; }));
+    w.tw.Step(0.3);
+    GameObject& spoon = *chowin->spoon;
+    // Down on the spoon, its working end into the bowl, and the finger stays down for the stir.
+    const Vec2 grip = At(spoon);
+    w.in.PressAt(grip);
+    const Vec3 end = spoon.transform().GetChild(0)->position();
+    const Vec2 into = At(*chowin->ColliderToBeActive) + (grip - Vec2{end.x, end.y});
+    w.in.DragTo(into, 8);
+    ASSERT_TRUE(chowin->Spoon2->activeSelf()) << "the dip swaps in the stirring spoon";
+    for (int i = 0; i < 40; ++i) w.in.DragTo(into + Vec2{i % 2 ? 0.4f : -0.4f, 0}, 6);  // four seconds, held
+    w.in.Release();
+    w.tw.Step(1.2);
+    // Shown again it follows no finger: it went out of the view, and a release did not bring it back.
+    EXPECT_NEAR(spoon.transform().position().x, 22.98f, 1e-3f);
+    EXPECT_NEAR(spoon.transform().position().y, -2.19f, 1e-3f);
+}
+
+TEST_F(ChowMeinTest, TheTaskBurstPlaysWhereTheTaskWasDone) {
+    // The flour is poured into the bowl: its burst glitters over the bowl, not mid-screen.
+    ASSERT_TRUE(PlayUntil([&] { return chowin->steps() == 1; }));
+    const SoundManager& sound = *SoundManager::instance.get();
+    const ParticleSystem& burst = *sound.TaskParticles[static_cast<size_t>(SoundManager::counter)];
+    EXPECT_TRUE(burst.isPlaying());
+    const Vec3 at = burst.transform().position();
+    const Vec3 bowl = chowin->Bowl->transform().position();
+    EXPECT_NEAR(at.x, bowl.x, 1e-3f);
+    EXPECT_NEAR(at.y, bowl.y, 1e-3f);
+}
+
 class ShopTest : public ::testing::Test {
 protected:
     void Load(int size, const std::vector<std::string>& pictures = {}) {
@@ -334,6 +369,25 @@ TEST_F(ShopTest, TwoItemsWithOnePictureTickTheFirstMatchingCell) {
     EXPECT_TRUE(Ticked(2));
 }
 
+TEST(ShopBasket, EachBoughtItemSitsInASpotOfItsOwnInTheTrolley) {
+    GameWorld w;
+    ASSERT_EQ(w.tw.LoadGameScene("2_ShopScene"), "");
+    w.tw.Frames(1);
+    ShopScene& shop = *ShopScene::instance.get();
+    const std::vector<ObjectRef> items = shop.SelectedObjs;
+    ASSERT_GE(items.size(), 4u);
+    for (size_t k = 0; k < 4; ++k) {
+        w.in.PressAt(At(*items[k]));
+        w.in.DragTo(At(*shop.Trolly), 12);
+        w.in.Release();
+        w.tw.Step(1.5);
+        ASSERT_EQ(items[k]->transform().parent(), &shop.Trolly->transform());
+        const Vec3 at = items[k]->transform().localPosition();
+        EXPECT_NEAR(at.x, shop.TrollySpots[k].x, 1e-3f) << "item " << k;
+        EXPECT_NEAR(at.y, shop.TrollySpots[k].y, 1e-3f) << "item " << k;
+    }
+}
+
 TEST(ShopDraw, EverySetIsDrawnAboutEquallyAndEachStartDrawsAgain) {
     std::map<int, int> drawn;
     constexpr int kRuns = 150;
@@ -361,11 +415,15 @@ TEST(ShopDraw, EverySetIsDrawnAboutEquallyAndEachStartDrawsAgain) {
 
 // --- whole runs of the automated player ---
 
-TEST(AutoPlay, FromTheSplashThroughTheShopAndChowMeinToTheNextDish) {
+// Both ways of playing: the all-knowing player, and the first-time player who follows the hints.
+class AutoPlayBothWays : public ::testing::TestWithParam<bool> {};
+
+TEST_P(AutoPlayBothWays, FromTheSplashThroughTheShopAndChowMeinToTheNextDish) {
     GameWorld w;
     ASSERT_EQ(w.tw.LoadGameScene("Splash"), "");
     std::vector<std::string> lines, scenes;
-    AutoPlayer player(w.tw.world(), {.print = [&](const std::string& line) { lines.push_back(line); }});
+    AutoPlayer player(w.tw.world(), {.followHints = GetParam(),
+                                     .print = [&](const std::string& line) { lines.push_back(line); }});
     while (w.tw->time().time < 400 && player.BeforeFrame() == AutoPlayer::State::Playing) {
         w.tw.Frames(1);
         if (scenes.empty() || scenes.back() != w.Scene()) scenes.push_back(w.Scene());
@@ -379,6 +437,46 @@ TEST(AutoPlay, FromTheSplashThroughTheShopAndChowMeinToTheNextDish) {
     EXPECT_TRUE(visited("3_ChowMein"));
     EXPECT_TRUE(visited("9_FinalScene"));
     EXPECT_EQ(w.Scene(), "5_DryChilieChicken") << "the dish after chow mein";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AutoPlayBothWays, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& mode) { return mode.param ? "FollowingHints" : "KnowingEverything"; });
+
+// An offered pan and its spot, and a hint hand that the test points or leaves parked.
+constexpr const char* kPanAndSpot = R"({ "objects": [
+    { "prefab": "kitchen/hint", "id": "hint" },
+    { "id": "spot", "name": "Spot", "position": [3, -1], "components": [ { "type": "BoxCollider2D", "size": [1, 1], "isTrigger": true } ] },
+    { "id": "pan", "name": "Pan", "position": [-3, 0],
+      "components": [ { "type": "BoxCollider2D", "size": [1, 1], "isTrigger": true },
+                      { "type": "IndItem", "otherGameObject": "#spot", "Indication": "#hint", "AllowToDrag": true } ] } ] })";
+
+TEST(AutoPlayHints, TheFirstTimePlayerFollowsTheHandToWhereItThenPoints) {
+    GameWorld w;
+    ASSERT_EQ(w.tw.LoadSceneJson("Pan", kPanAndSpot), "");
+    w.tw.Frames(1);
+    HintPointer::PointAt(w.tw->Find("Indicator"), *w.tw->Find("Pan"));
+    AutoPlayer player(w.tw.world(), {.followHints = true, .print = [](const std::string&) {}});
+    GameObject& pan = *w.tw->Find("Pan");
+    while (w.tw->time().time < 10 && pan.GetComponent<IndItem>()->AllowToDrag &&
+           player.BeforeFrame() == AutoPlayer::State::Playing)
+        w.tw.Frames(1);
+    w.tw.Step(1.2);
+    // Pressed where the hand showed, carried to the spot the hand moved to, hopped on.
+    EXPECT_NEAR(pan.transform().position().x, 3, 1e-3f);
+    EXPECT_NEAR(pan.transform().position().y, -1, 1e-3f);
+}
+
+TEST(AutoPlayHints, SaysSoWhenAMoveIsDueAndNoHintShowsForASecond) {
+    GameWorld w;
+    ASSERT_EQ(w.tw.LoadSceneJson("Lost", kPanAndSpot), "");
+    std::vector<std::string> lines;
+    AutoPlayer player(w.tw.world(), {.followHints = true, .print = [&](const std::string& line) { lines.push_back(line); }});
+    while (w.tw->time().time < 10 && player.BeforeFrame() == AutoPlayer::State::Playing) w.tw.Frames(1);
+    EXPECT_EQ(player.state(), AutoPlayer::State::Stuck);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("autoplay: no visible hint in Lost at 1.", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("(waiting for \"Pan\" to reach \"Spot\")"), std::string::npos) << lines[0];
+    EXPECT_TRUE(w.tw->Find("Pan")->GetComponent<IndItem>()->AllowToDrag) << "it touched nothing it was not shown";
 }
 
 TEST(AutoPlay, StopsAfterTheDishesAskedFor) {

@@ -80,6 +80,7 @@ public:
         Open(Sauce);
         Ladle->AllowToDrag = true;
     }
+    void CallingSpoonActivity() override { Hear("CallingSpoonActivity"); }
 
 private:
     static void Open(const ObjectRef& o) { o->GetComponent<Collider2D>()->SetEnabled(true); }
@@ -102,11 +103,11 @@ protected:
         if (!types.Find("SpineKitchenController"))
             types.Register<SpineKitchenController>("SpineKitchenController");
         RegisterStaticReset(&SpineKitchenController::Reset);
-        saved_ = ControllerRegistry::Set(ControllerSlot::Chowin1, []() -> DishController* {
-            return SpineKitchenController::instance.get();
-        });
+        saved_ = ControllerRegistry::Set(test::flags::Chowin1, {"Chowin1", []() -> Component* {
+                                             return SpineKitchenController::instance.get();
+                                         }});
     }
-    void TearDown() override { ControllerRegistry::Set(ControllerSlot::Chowin1, saved_); }
+    void TearDown() override { ControllerRegistry::Set(test::flags::Chowin1, saved_); }
 
     // Down on `from`, carried to `to` frame by frame, held until `placed` says the contact came;
     // returns the game time of the frame it came in.
@@ -128,7 +129,7 @@ protected:
     GameObject& Named(const char* name) { return *w.tw->Find(name); }
 
     test::SpineWorld w;
-    ControllerRegistry::Accessor saved_ = nullptr;
+    ControllerRegistry::Binding saved_;
 };
 
 TEST_F(KitchenRun, PourLightPanPlateAndStirReachTheControllerInOrderAndOnTime) {

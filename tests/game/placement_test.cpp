@@ -223,7 +223,7 @@ TEST(Dispatch, AFlagWithoutARunningControllerIsReportedAndSkipped) {
 TEST(IndItem, ReportsWhenTheHopEndsNotWhenItHasSettled) {
     SpineWorld w;
     w.AddSoundManager();
-    w.AddController<ControllerSlot::Chowin>();
+    w.AddController<test::flags::Chowin>();
     GameManager::Instance().ChowinBool = true;
     GameObject& stove = w.Box("Stove", {3, 0});
     GameObject& hint = w.tw.Create("Hint");
@@ -255,7 +255,7 @@ TEST(IndItem, ReportsWhenTheHopEndsNotWhenItHasSettled) {
 
 TEST(IndItem, PlacesItselfWhenItsTargetOpensWhileTheyOverlapEvenIfNeverOffered) {
     SpineWorld w;
-    w.AddController<ControllerSlot::CongeeBoiling>();
+    w.AddController<test::flags::CongeeBoiling>();
     GameManager::Instance().CongeeBool = true;
     GameObject& bowl = w.Box("Bowl", {0, 0});
     bowl.GetComponent<Collider2D>()->SetEnabled(false);
@@ -295,7 +295,7 @@ TEST(IndItem, FreezesTheShopCameraFromPressToRelease) {
 TEST(IndITem2, HoldsTheOtherItemsWhileItFliesAndFreesThemWhenItLands) {
     SpineWorld w;
     w.AddSoundManager();
-    auto& shop = w.AddController<ControllerSlot::ShopScene>();
+    auto& shop = w.AddController<test::flags::ShopScene>();
     GameObject& trolley = w.Box("Trolly", {4, -2}, nullptr, {2, 1});
     std::vector<IndITem2*> items;
     const char* names[] = {"Carrot", "Leek", "Chili"};
@@ -354,7 +354,7 @@ TEST(IndITem2, KeepsTheShopCameraFrozenUntilItHasLanded) {
           "components": [ { "type": "BoxCollider2D", "isTrigger": true },
                           { "type": "IndITem2", "otherGameObject": "#trolley", "AllowToDrag": true } ] } ] })"),
               "");
-    w.AddController<ControllerSlot::ShopScene>();
+    w.AddController<test::flags::ShopScene>();
     w.tw.Frames(1);
     CameraController& cam = *CameraController::instance;
     w.in.PressAt({-3, 0});
@@ -372,7 +372,7 @@ TEST(IndITem2, KeepsTheShopCameraFrozenUntilItHasLanded) {
 
 TEST(PlateDrag, TouchingItsTargetWithoutPermissionDoesNothing) {
     SpineWorld w;
-    w.AddController<ControllerSlot::Chowin>();
+    w.AddController<test::flags::Chowin>();
     GameManager::Instance().ChowinBool = true;
     GameObject& pan = w.Box("Pan", {0, 0});
     pan.GetComponent<Collider2D>()->SetEnabled(false);
@@ -398,7 +398,7 @@ class PlateTips : public ::testing::TestWithParam<PlateCase> {};
 
 TEST_P(PlateTips, ToItsPoseInHalfASecondThenReports) {
     SpineWorld w;
-    w.AddController<ControllerSlot::DumplingScene>();
+    w.AddController<test::flags::DumplingScene>();
     GameManager::Instance().DumplingBool = true;
     GameObject& pot = w.Box("Pot", {3, 0});
     GameObject& hint = w.tw.Create("Hint");

@@ -125,7 +125,7 @@ TEST_P(PourTimings, ControllersHearOfThePourWhenItIsPutAway) {
     const PourCase& c = GetParam();
     SpineWorld w;
     SoundManager& sound = w.AddSoundManager();
-    w.AddController<ControllerSlot::TomatSoup>();
+    w.AddController<test::flags::TomatSoup>();
     GameManager::Instance().TomatoSauce = true;
     Jug j = MakeJug(w, c.scaling, c.coloring);
     w.tw.Frames(1);
@@ -205,7 +205,7 @@ Stove MakeStove(SpineWorld& w, const std::string& name = "StoveBtn") {
 TEST(StoveBtn, OneTapLightsTheBurnerAndReportsOnce3SecondsLater) {
     SpineWorld w;
     w.AddSoundManager();
-    w.AddController<ControllerSlot::CongeeBoiling>();
+    w.AddController<test::flags::CongeeBoiling>();
     GameManager::Instance().CongeeBool = true;
     Stove s = MakeStove(w);
 
@@ -234,7 +234,7 @@ TEST(StoveBtn, OneTapLightsTheBurnerAndReportsOnce3SecondsLater) {
 TEST(StoveBtn, ASwitchOfAnyOtherNameNeverReacts) {
     SpineWorld w;
     w.AddSoundManager();
-    w.AddController<ControllerSlot::Chowin>();
+    w.AddController<test::flags::Chowin>();
     GameManager::Instance().ChowinBool = true;
     Stove s = MakeStove(w, "Stove Switch");
     w.in.Tap({0, -3});

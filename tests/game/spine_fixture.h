@@ -1,7 +1,7 @@
 #pragma once
 // A test world for the interaction components: the game's clips on the silent device, the
-// scripted pointer with trigger contacts, and recording stand-ins bound to every controller
-// slot, so a test sees exactly which controllers a component calls, in which order and when.
+// scripted pointer with trigger contacts, and recording stand-ins bound to every dish flag, so a
+// test sees exactly which controllers a component calls, in which order and when.
 
 #include <algorithm>
 #include <string>
@@ -9,7 +9,7 @@
 
 #include "game/audio/sound_manager.h"
 #include "game/interaction/controller_registry.h"
-#include "game/interaction/dish_controller.h"
+#include "game/interaction/controllers.h"
 #include "game/state/game_manager.h"
 #include "platform/audio/audio_service.h"
 #include "platform/audio/audio_source.h"
@@ -31,9 +31,21 @@ struct ControllerCallRecord {
     int cueCounter;    // the sound manager's cue counter when it came
 };
 
-// Stands in for the scene controller of one slot.
-template <ControllerSlot S>
-class RecordingController : public Component, public DishController {
+// The game's controller class for each dish flag, as the calls are recorded.
+constexpr const char* ControllerName(DishFlag flag) {
+    using G = GameManager;
+    if (flag == &G::ChowinBool) return "Chowin";
+    if (flag == &G::Chowin1Bool) return "Chowin1";
+    if (flag == &G::TomatoSauce) return "TomatSoup";
+    if (flag == &G::DryChicken) return "DryChilieChicken";
+    if (flag == &G::DumplingBool) return "DumplingScene";
+    if (flag == &G::CongeeBool) return "CongeeBoiling";
+    return "ShopScene";
+}
+
+// Stands in for the scene controller bound to one dish flag.
+template <DishFlag S>
+class RecordingController : public Component, public DishController, public ShopController {
 public:
     static Ref<RecordingController> instance;
     static void Reset() { instance = nullptr; }
@@ -58,12 +70,21 @@ public:
 private:
     void Record(const std::string& entry) {
         if (journal)
-            journal->push_back({std::string(ControllerRegistry::Name(S)) + "." + entry, world().time().time,
-                                SoundManager::counter});
+            journal->push_back({std::string(ControllerName(S)) + "." + entry, world().time().time, SoundManager::counter});
     }
 };
-template <ControllerSlot S>
+template <DishFlag S>
 Ref<RecordingController<S>> RecordingController<S>::instance;
+
+namespace flags {
+inline constexpr DishFlag Chowin = &GameManager::ChowinBool;
+inline constexpr DishFlag Chowin1 = &GameManager::Chowin1Bool;
+inline constexpr DishFlag TomatSoup = &GameManager::TomatoSauce;
+inline constexpr DishFlag DryChilieChicken = &GameManager::DryChicken;
+inline constexpr DishFlag DumplingScene = &GameManager::DumplingBool;
+inline constexpr DishFlag CongeeBoiling = &GameManager::CongeeBool;
+inline constexpr DishFlag ShopScene = &GameManager::shopScene;
+}  // namespace flags
 
 class SpineWorld {
 public:
@@ -71,35 +92,34 @@ public:
         auto device = std::make_unique<HeadlessAudio>([this] { return tw->time().unscaledTime; });
         device_ = device.get();
         AudioService::Install(tw.world(), std::move(device), AudioService::DefaultClipFolder());
-        Bind<ControllerSlot::Chowin>();
-        Bind<ControllerSlot::Chowin1>();
-        Bind<ControllerSlot::TomatSoup>();
-        Bind<ControllerSlot::DryChilieChicken>();
-        Bind<ControllerSlot::DumplingScene>();
-        Bind<ControllerSlot::CongeeBoiling>();
-        Bind<ControllerSlot::ShopScene>();
+        Bind<flags::Chowin>(0);
+        Bind<flags::Chowin1>(1);
+        Bind<flags::TomatSoup>(2);
+        Bind<flags::DryChilieChicken>(3);
+        Bind<flags::DumplingScene>(4);
+        Bind<flags::CongeeBoiling>(5);
+        Bind<flags::ShopScene>(6);
     }
     ~SpineWorld() {
-        for (int i = 0; i < kControllerSlotCount; ++i)
-            ControllerRegistry::Set(static_cast<ControllerSlot>(i), saved_[i]);
+        for (auto& [flag, binding] : saved_) ControllerRegistry::Set(flag, binding);
     }
 
-    // A stand-in controller for the slot, on an object of its own.
-    template <ControllerSlot S>
+    // A stand-in controller for the flag, on an object of its own.
+    template <DishFlag S>
     RecordingController<S>& AddController() {
-        auto& c = tw.Create(std::string(ControllerRegistry::Name(S))).AddComponent<RecordingController<S>>();
+        auto& c = tw.Create(ControllerName(S)).AddComponent<RecordingController<S>>();
         c.journal = &calls;
         return c;
     }
-    // Every slot's stand-in.
+    // Every flag's stand-in.
     void AddAllControllers() {
-        AddController<ControllerSlot::Chowin>();
-        AddController<ControllerSlot::Chowin1>();
-        AddController<ControllerSlot::TomatSoup>();
-        AddController<ControllerSlot::DryChilieChicken>();
-        AddController<ControllerSlot::DumplingScene>();
-        AddController<ControllerSlot::CongeeBoiling>();
-        AddController<ControllerSlot::ShopScene>();
+        AddController<flags::Chowin>();
+        AddController<flags::Chowin1>();
+        AddController<flags::TomatSoup>();
+        AddController<flags::DryChilieChicken>();
+        AddController<flags::DumplingScene>();
+        AddController<flags::CongeeBoiling>();
+        AddController<flags::ShopScene>();
     }
     std::vector<std::string> CallNames() const {
         std::vector<std::string> out;
@@ -177,13 +197,14 @@ public:
     std::vector<ControllerCallRecord> calls;
 
 private:
-    template <ControllerSlot S>
-    void Bind() {
-        saved_[static_cast<int>(S)] = ControllerRegistry::Set(
-            S, []() -> DishController* { return RecordingController<S>::instance.get(); });
+    template <DishFlag S>
+    void Bind(size_t index) {
+        saved_[index] = {S, ControllerRegistry::Set(S, {ControllerName(S), []() -> Component* {
+                                                         return RecordingController<S>::instance.get();
+                                                     }})};
     }
     HeadlessAudio* device_ = nullptr;
-    ControllerRegistry::Accessor saved_[kControllerSlotCount] = {};
+    std::pair<DishFlag, ControllerRegistry::Binding> saved_[7] = {};
 };
 
 // Scene-file entries of a sound manager like AddSoundManager's, to splice into "objects".

@@ -33,7 +33,7 @@ Drag& ToolWithEnd(SpineWorld& w, const std::string& end) {
 
 TEST(Dip, CountsOnceInTheChowMeinScene) {
     SpineWorld w;
-    w.AddController<ControllerSlot::Chowin>();
+    w.AddController<test::flags::Chowin>();
     GameManager::Instance().ChowinBool = true;
     GameObject& zone = w.Box("Collider", {3, 0});
     auto& spoon = ToolWithEnd<ToolDrag>(w, "Spoon2");
@@ -52,7 +52,7 @@ TEST(Dip, CountsOnceInTheChowMeinScene) {
 
 TEST(Dip, OtherNamesDoNothing) {
     SpineWorld w;
-    w.AddController<ControllerSlot::Chowin>();
+    w.AddController<test::flags::Chowin>();
     GameManager::Instance().ChowinBool = true;
     w.Box("Colander", {3, 0});
     ToolWithEnd<ToolDrag>(w, "Spoon2");
@@ -73,7 +73,7 @@ TEST(Dip, OtherNamesDoNothing) {
 
 TEST(Roll, EachNewTouchSpreadsTheLayerAndTheEighthFinishes) {
     SpineWorld w;
-    w.AddController<ControllerSlot::DumplingScene>();
+    w.AddController<test::flags::DumplingScene>();
     GameManager::Instance().DumplingBool = true;
     GameObject& dough = w.Box("CurryLayer", {3, 0});
     dough.transform().SetLocalScale({0.5f, 0.5f, 0.5f});
@@ -109,7 +109,7 @@ void StepsOf(SpineWorld& w, int steps) { w.tw.Frames(steps, test::kFixedFrame); 
 TEST(Stir, FadesTheSauceIn005AStepWhileTouchingAndPausesWhenLifted) {
     SpineWorld w;
     w.AddSoundManager();
-    w.AddController<ControllerSlot::Chowin1>();
+    w.AddController<test::flags::Chowin1>();
     GameManager::Instance().Chowin1Bool = true;
     GameObject& sauce = w.Box("CurryLayer", {3, 0}, nullptr, {2, 2});
     auto& layer = sauce.AddComponent<SpriteRenderer>();
@@ -160,7 +160,7 @@ TEST(Stir, FadesTheSauceIn005AStepWhileTouchingAndPausesWhenLifted) {
 
 TEST(Stir, NeedsAboutTwoHundredStepsFromTransparent) {
     SpineWorld w;
-    w.AddController<ControllerSlot::TomatSoup>();
+    w.AddController<test::flags::TomatSoup>();
     GameManager::Instance().TomatoSauce = true;
     GameObject& sauce = w.Box("CurryLayer", {3, 0}, nullptr, {2, 2});
     sauce.AddComponent<SpriteRenderer>().color = Color::Clear();

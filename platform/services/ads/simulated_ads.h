@@ -13,6 +13,7 @@
 #include "platform/engine/world.h"
 #include "platform/services/ads/ad_screen.h"
 #include "platform/services/ads/ads_config.h"
+#include "platform/services/ads/primary_network_script.h"
 #include "platform/services/ads/simulated_primary_network.h"
 #include "platform/services/ads/simulated_second_network.h"
 #include "platform/services/consent/simulated_consent_service.h"
