@@ -561,7 +561,7 @@ bool Builder::Camera(const Json& camera, const Origin& origin) {
             return false;
         }
     }
-    if (type->afterLoad) afterLoad_.emplace_back(&component, origin);
+    if (type->afterLoad) afterLoad_.push_back({&component, origin, std::nullopt});
     return true;
 }
 
