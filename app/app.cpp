@@ -21,9 +21,11 @@
 #include "platform/engine/physics2d/contact_system.h"
 #include "platform/engine/scene_files.h"
 #include "platform/engine/world.h"
+#include "platform/render/asset_checks.h"
 #include "platform/render/image_codec.h"
 #include "platform/render/renderer.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_image_codec.h"
 #include "platform/services/ads/ad_overlay.h"
 #include "platform/services/ads/ads_config.h"
 #include "platform/services/ads/simulated_ads.h"
@@ -58,13 +60,16 @@ int DumpAnalyticsStore(const std::filesystem::path& dataDir) {
 }
 
 int Validate(const std::filesystem::path& assets) {
-    const std::vector<std::string> errors = ValidateAll(assets);
+    auto codec = std::make_shared<SdlImageCodec>();
+    std::vector<std::string> errors =
+        ValidateAll(assets, [&](World& scratch) { PrepareValidationWorld(scratch, assets, codec); });
+    for (std::string& e : ValidateClipsAndSprites(assets, codec.get())) errors.push_back(std::move(e));
     for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
     if (!errors.empty()) {
         std::fprintf(stderr, "validate: %zu error(s)\n", errors.size());
         return 1;
     }
-    std::printf("validate: every scene and prefab under %s loads\n", assets.string().c_str());
+    std::printf("validate: every scene, prefab, animation clip and sprite under %s loads\n", assets.string().c_str());
     return 0;
 }
 
@@ -105,6 +110,11 @@ int RunApp(const Options& options) {
             std::fprintf(stderr, "wokstreet: %s\n", why.c_str());
             return 1;
         }
+        if (replay->cutOff())
+            std::fprintf(stderr,
+                         "wokstreet: %s has no closing frame count (its run did not end normally); "
+                         "replaying up to its last input, frame %llu\n",
+                         o.replayFile.c_str(), static_cast<unsigned long long>(replay->frames()));
         o.headless = true;
         o.seed = replay->header().seed;
         if (o.scene.empty()) o.scene = replay->header().scene;

@@ -29,7 +29,7 @@ const char* Usage() {
            "  --record FILE / --replay FILE   record or replay every input of the run\n"
            "  --analytics-dump    print the stored analytics events as JSON lines and exit\n"
            "  --log FILE          also write the debug log to FILE\n"
-           "  --validate          check every scene and prefab and exit\n";
+           "  --validate          check every scene, prefab, animation clip and sprite and exit\n";
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "platform/engine/camera.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "platform/engine/world.h"
@@ -60,6 +61,18 @@ Vec3 CameraView::WorldToScreen(Vec3 p) const {
 void Camera::Describe(TypeInfo<Camera>& t) {
     t.Field("orthographicSize", &Camera::orthographicSize);
     t.Field("background", &Camera::background);
+    t.AfterLoad(&Camera::CheckLoaded);
+}
+
+bool Camera::CheckLoaded(LoadProblem& problem) {
+    // The view divides by it; zero or less shows nothing, or the world upside down.
+    constexpr float kMaxSize = 10000;
+    if (orthographicSize > 0 && orthographicSize <= kMaxSize) return true;
+    char got[32];
+    std::snprintf(got, sizeof got, "%g", orthographicSize);
+    problem.path = "orthographicSize";
+    problem.message = std::string("expected half the visible height in world units, above 0 and at most 10000, got ") + got;
+    return false;
 }
 
 void Camera::OnEnable() { ListOf(world()).enabled.push_back(this); }

@@ -59,6 +59,9 @@ public:
 
     void OnEnable() final;
     void OnDisable() final;
+
+private:
+    bool CheckLoaded(LoadProblem& problem);
 };
 
 }  // namespace ws

@@ -31,6 +31,9 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    bool CheckLoaded(LoadProblem& problem);
 };
 
 }  // namespace ws::ui
