@@ -95,7 +95,7 @@ AdOverlay& AdOverlay::Install(World& world) {
 
 void AdOverlay::OnEnable() {
     if (auto* screen = world().Service<AdScreen>()) screen->SetPresenter(this);
-    EventSystem::Of(world()).AddHitTester(*this, 100);
+    InputState::Install(world()).SetCapture(this);
     if (auto* render = world().FindSystem<RenderSystem>()) {
         render->AddScreenPass(this);
         passAdded_ = true;
@@ -105,7 +105,7 @@ void AdOverlay::OnEnable() {
 void AdOverlay::OnDisable() {
     if (auto* screen = world().Service<AdScreen>(); screen && screen->presenter() == this)
         screen->SetPresenter(nullptr);
-    if (auto* events = EventSystem::Find(world())) events->RemoveHitTester(*this);
+    if (auto* input = world().FindSystem<InputState>()) input->SetCapture(nullptr);
     if (auto* render = world().FindSystem<RenderSystem>()) render->RemoveScreenPass(this);
     passAdded_ = false;
 }
@@ -173,10 +173,6 @@ AdOverlay::Hit AdOverlay::HitAt(Vec2 screenPoint) {
     return {};
 }
 
-GameObject* AdOverlay::HitTest(Vec2 screenPoint) {
-    return HitAt(screenPoint).target == Target::None ? nullptr : &gameObject();
-}
-
 bool AdOverlay::Press(Vec2 screenPoint) {
     const Hit hit = HitAt(screenPoint);
     switch (hit.target) {
@@ -196,21 +192,30 @@ bool AdOverlay::Press(Vec2 screenPoint) {
 }
 
 void AdOverlay::Update() {
-    if (!passAdded_) {
-        // The render system may arrive after the overlay (a backend attached later).
-        if (auto* render = world().FindSystem<RenderSystem>()) {
-            render->AddScreenPass(this);
-            passAdded_ = true;
-        }
+    if (passAdded_) return;
+    // The render system may arrive after the overlay (a backend attached later).
+    if (auto* render = world().FindSystem<RenderSystem>()) {
+        render->AddScreenPass(this);
+        passAdded_ = true;
     }
-    // A press acts when it is released where it went down, like a button.
-    const InputState& in = InputState::Of(world());
-    if (in.primaryWentDown()) pressed_ = HitAt(in.primaryPosition());
-    if (in.primaryWentUp()) {
-        if (pressed_.target != Target::None && HitAt(in.primaryPosition()) == pressed_)
-            Press(in.primaryPosition());
-        pressed_ = {};
+}
+
+// A press acts when it is released where it went down, like a button.
+void AdOverlay::OnCapturedPointer(const PointerEvent& pointer) {
+    if (pointer.phase == PointerPhase::Began) {
+        pressed_ = HitAt(pointer.position);
+        pressedFinger_ = pointer.fingerId;
+        return;
     }
+    if (!pointer.ended() || pointer.fingerId != pressedFinger_) return;
+    if (pointer.phase == PointerPhase::Ended && pressed_.target != Target::None && HitAt(pointer.position) == pressed_)
+        Press(pointer.position);
+    pressed_ = {};
+}
+
+void AdOverlay::OnCapturedBackKey() {
+    const std::shared_ptr<ShownAd> ad = OnScreen();
+    if (ad && (!ad->info().rewarded || ad->countdownOver())) ad->Close();
 }
 
 void AdOverlay::DrawScreen(World& w, DrawContext& context) {
