@@ -103,11 +103,15 @@ void TessorMasking::HandleTouches() {
 
 void TessorMasking::HandleMouse() {
     const InputState& input = InputState::Of(world());
-    if (EventSystem* es = events(); es && (es->IsPointerOverUi() || es->HasSelection())) return;
     const PointerEvent* mouse = nullptr;
     for (const PointerEvent& p : input.pointers())
         if (p.isMouse) mouse = &p;
     const bool wentDown = mouse && mouse->phase == PointerPhase::Began;
+    if (EventSystem* es = events(); es && (es->IsPointerOverUi() || es->HasSelection())) {
+        // A press the interface kept from us starts no stroke from where the last one ended.
+        if (wentDown) wentOutside_ = true;
+        return;
+    }
     const bool held = mouse && mouse->held();
     const bool wentUp = mouse && mouse->ended();
     const Vec2 pointer = mouse ? mouse->position : input.primaryPosition();

@@ -148,6 +148,7 @@ void InputState::ReadInput(World& world) {
 
     const CameraView view = Camera::MainView(world);
     EventSystem* ui = EventSystem::Find(world);
+    if (ui) ui->BeginFrame();
     pointers_.clear();
     captured_.clear();
     for (auto& t : tracks_) {
