@@ -8,8 +8,8 @@
 namespace ws {
 
 const char* Usage() {
-    return "usage: wokstreet [--headless] [--no-render] [--fast] [--scene NAME|NUMBER] [--seconds S]\n"
-           "                 [--autoplay] [--autoplay-dishes N] [--seed N] [--data-dir DIR] [--offline]\n"
+    return "usage: wokstreet [--headless] [--no-render] [--fast] [--window WxH] [--scene NAME|NUMBER]\n"
+           "                 [--seconds S] [--autoplay] [--autoplay-dishes N] [--seed N] [--data-dir DIR] [--offline]\n"
            "                 [--ads CONFIG.json] [--promo FILE] [--screenshot FILE]\n"
            "                 [--screenshot-at SECONDS FILE]... [--record FILE] [--replay FILE]\n"
            "                 [--analytics-dump] [--log FILE] [--assets DIR] [--validate] [--help]\n"
@@ -17,6 +17,7 @@ const char* Usage() {
            "  --headless          no window (offscreen rendering, or none with --no-render)\n"
            "  --no-render         skip drawing entirely\n"
            "  --fast              run on the simulated clock, never waiting for real time\n"
+           "  --window WxH        the window's size (or the headless picture's), 1280x720 unless given\n"
            "  --scene S           start in scene S (name or build number) instead of the splash\n"
            "  --seconds S         quit after S seconds of game time\n"
            "  --autoplay          let the automated player play; --autoplay-dishes N stops after N dishes\n"
@@ -84,6 +85,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
              return true;
          }},
         {"--seed", [&](const std::string& v) { return ParseInt(v, o.seed); }},
+        {"--window", [&](const std::string& v) {
+             const size_t x = v.find('x');
+             int w = 0, h = 0;
+             if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h)) return false;
+             if (w < 64 || h < 64 || w > 8192 || h > 8192) return false;
+             o.windowSize = std::make_pair(w, h);
+             return true;
+         }},
         {"--autoplay-dishes", [&](const std::string& v) {
              int n;
              if (!ParseInt(v, n) || n < 1) return false;

@@ -13,6 +13,7 @@ struct Options {
     bool headless = false;
     bool noRender = false;
     bool fast = false;
+    std::optional<std::pair<int, int>> windowSize;  // width, height; else 1280 x 720
     std::string scene;              // name or build number; empty: the first scene
     std::optional<double> seconds;  // stop after this much game time
     bool autoplay = false;
