@@ -96,6 +96,7 @@ AdOverlay& AdOverlay::Install(World& world) {
 void AdOverlay::OnEnable() {
     if (auto* screen = world().Service<AdScreen>()) screen->SetPresenter(this);
     InputState::Install(world()).SetCapture(this);
+    SafeArea::Of(world()).AddCover(*this);
     if (auto* render = world().FindSystem<RenderSystem>()) {
         render->AddScreenPass(this);
         passAdded_ = true;
@@ -106,6 +107,7 @@ void AdOverlay::OnDisable() {
     if (auto* screen = world().Service<AdScreen>(); screen && screen->presenter() == this)
         screen->SetPresenter(nullptr);
     if (auto* input = world().FindSystem<InputState>()) input->SetCapture(nullptr);
+    if (auto* safe = SafeArea::Find(world())) safe->RemoveCover(*this);
     if (auto* render = world().FindSystem<RenderSystem>()) render->RemoveScreenPass(this);
     passAdded_ = false;
 }
@@ -157,6 +159,19 @@ std::shared_ptr<ShownAd> AdOverlay::OnScreen() {
     return shown_;
 }
 
+std::vector<std::pair<uint64_t, Rect>> AdOverlay::Banners(PixelSize screen) {
+    std::vector<std::pair<uint64_t, Rect>> out;
+    auto* primary = world().Service<SimulatedPrimaryNetwork>();
+    const AdScreen* adScreen = world().Service<AdScreen>();
+    if (!primary || (adScreen && adScreen->held())) return out;
+    for (const auto& b : primary->VisibleBanners()) out.emplace_back(b.id, BannerRect(screen, b.size, b.position));
+    return out;
+}
+
+void AdOverlay::CoveredRects(ScreenSize screen, std::vector<Rect>& out) {
+    for (const auto& [id, rect] : Banners({screen.width, screen.height})) out.push_back(rect);
+}
+
 AdOverlay::Hit AdOverlay::HitAt(Vec2 screenPoint) {
     const PixelSize layout = LayoutSize();
     // Input comes in screen pixels, y up; the layout is in output pixels, y down.
@@ -165,11 +180,9 @@ AdOverlay::Hit AdOverlay::HitAt(Vec2 screenPoint) {
     const float ky = s.height > 0 ? static_cast<float>(layout.height) / static_cast<float>(s.height) : 1;
     const Vec2 p{screenPoint.x * kx, static_cast<float>(layout.height) - screenPoint.y * ky};
     if (OnScreen()) return {CloseButtonRect(layout).Contains(p) ? Target::Close : Target::FullScreen, 0};
-    if (auto* primary = world().Service<SimulatedPrimaryNetwork>()) {
-        const auto banners = primary->VisibleBanners();
-        for (auto it = banners.rbegin(); it != banners.rend(); ++it)
-            if (BannerRect(layout, it->size, it->position).Contains(p)) return {Target::Banner, it->id};
-    }
+    const auto banners = Banners(layout);
+    for (auto it = banners.rbegin(); it != banners.rend(); ++it)
+        if (it->second.Contains(p)) return {Target::Banner, it->first};
     return {};
 }
 
@@ -221,9 +234,12 @@ void AdOverlay::OnCapturedBackKey() {
 void AdOverlay::DrawScreen(World& w, DrawContext& context) {
     const PixelSize screen = context.renderer.OutputSize();
     const float k = PixelsPerPoint(screen);
-    if (auto* primary = w.Service<SimulatedPrimaryNetwork>())
-        for (const auto& b : primary->VisibleBanners())
-            DrawBanner(context, BannerRect(screen, b.size, b.position), b.size, k);
+    if (auto* primary = w.Service<SimulatedPrimaryNetwork>()) {
+        const AdScreen* adScreen = w.Service<AdScreen>();
+        if (!adScreen || !adScreen->held())
+            for (const auto& b : primary->VisibleBanners())
+                DrawBanner(context, BannerRect(screen, b.size, b.position), b.size, k);
+    }
     if (auto ad = OnScreen()) DrawFullScreen(context, screen, *ad);
 }
 

@@ -11,6 +11,10 @@
 // closes a full-screen ad where the ad allows it: at once for an interstitial or an app-open ad,
 // once the countdown is over for a rewarded one.
 //
+// The banners report the screen they take (safe_area.h), so every screen lays its interface out
+// in what is left. While the app holds the screen for a page of its own (the consent form, see
+// AdScreen::Hold) no banner is drawn, takes a press or takes room.
+//
 //   InstallSimulatedAds(world, config);
 //   AdOverlay::Install(world);  // after the render system is in place
 
@@ -18,6 +22,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/input/input_capture.h"
+#include "platform/engine/safe_area.h"
 #include "platform/render/render_system.h"
 #include "platform/services/ads/ad_screen.h"
 
@@ -26,7 +31,8 @@ namespace ws {
 class AdOverlay final : public Component,
                         public ScreenPass,
                         public FullScreenAdPresenter,
-                        public InputCapture {
+                        public InputCapture,
+                        public ScreenCover {
 public:
     // On an object of its own that survives scene loads.
     static AdOverlay& Install(World& world);
@@ -43,6 +49,7 @@ public:
     bool CapturesPointAt(Vec2 screenPoint) override { return HitAt(screenPoint).target != Target::None; }
     void OnCapturedPointer(const PointerEvent& pointer) override;
     void OnCapturedBackKey() override;
+    void CoveredRects(ScreenSize screen, std::vector<Rect>& out) override;
 
     // A press released at a screen point (pixels, origin bottom-left, y up; where it went down
     // too): closes or clicks the full-screen ad, or clicks a banner. False when nothing is there.
@@ -64,6 +71,8 @@ private:
     };
     Hit HitAt(Vec2 screenPoint);
     std::shared_ptr<ShownAd> OnScreen();
+    // The banners on screen now, each with where it lies; none while the screen is held.
+    std::vector<std::pair<uint64_t, Rect>> Banners(PixelSize screen);
     void DrawFullScreen(DrawContext& context, PixelSize screen, const ShownAd& ad);
 
     std::shared_ptr<ShownAd> shown_;
