@@ -75,6 +75,7 @@ void RegisterGameTypes() {
     RegisterStaticReset(&AdHandler::ResetForNewRun);
     RegisterStaticReset(&AdsManager::ResetForNewRun);
     RegisterStaticReset(&AppOpenAdManager::ResetForNewRun);
+    RegisterStaticReset(&GDPRManager::ResetForNewRun);
     types.Register<FirebaseInit>("FirebaseInit");
     types.Register<AdHandler>("AdHandler");
     types.Register<ADMobID>(ADMobID::kTypeName);

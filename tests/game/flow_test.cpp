@@ -13,6 +13,7 @@
 #include "game/ads/app_open_ad_manager.h"
 #include "game/flow/final_scene.h"
 #include "game/flow/next_scene_calling.h"
+#include "game/flow/pause_panel.h"
 #include "game/flow/rewarded_video.h"
 #include "game/flow/store_listing.h"
 #include "game/state/game_manager.h"
@@ -434,7 +435,7 @@ TEST_F(MenuTest, AsksForTheBannerASecondAfterOpening) {
     EXPECT_EQ(ads->Count("Show_SmallBanner1"), 1);
 }
 
-TEST_F(MenuTest, BackKeyOpensTheExitBoxOnlyFromThePlainMenu) {
+TEST_F(MenuTest, BackKeyOpensTheExitBoxAndClosesItAgain) {
     ExpectPlain();
     input->BackKey();
     EXPECT_TRUE(Shown("Exit box"));
@@ -446,13 +447,10 @@ TEST_F(MenuTest, BackKeyOpensTheExitBoxOnlyFromThePlainMenu) {
     EXPECT_TRUE(tw.log().Contains("upadate", LogLevel::Debug));
 
     tw.log().lines.clear();
-    input->BackKey();
-    EXPECT_FALSE(tw.log().Contains("upadate")) << "the box is open: the key does nothing";
-    EXPECT_TRUE(Shown("Exit box"));
-
-    Click("No");
+    input->BackKey();  // the box is the topmost panel: the key closes it, as its cancel button does
     ExpectPlain();
     EXPECT_TRUE(tw.log().Contains("no", LogLevel::Debug));
+    EXPECT_FALSE(tw.log().Contains("upadate")) << "and does not open it again in the same frame";
 
     input->BackKey();
     Click("Yes");
@@ -460,22 +458,26 @@ TEST_F(MenuTest, BackKeyOpensTheExitBoxOnlyFromThePlainMenu) {
     EXPECT_TRUE(tw.log().Contains("yes", LogLevel::Debug));
 }
 
-TEST_F(MenuTest, PrivacyPanelHoldsTheBackKeyUntilClosed) {
+TEST_F(MenuTest, BackKeyClosesThePrivacyPanel) {
     Click("Privacy");
     EXPECT_TRUE(Shown("Privacy panel"));
     EXPECT_TRUE(Shown("Close privacy"));
     EXPECT_FALSE(Shown("Play"));
     EXPECT_FALSE(RateWorks());
     EXPECT_FALSE(Shown("Privacy"));
+    EXPECT_FALSE(Shown("Promo tile 0")) << "the panel's own list of what it hides";
 
     input->BackKey();
-    EXPECT_FALSE(Shown("Exit box"));
-
-    Click("Close privacy");
     ExpectPlain();
     EXPECT_FALSE(Shown("Close privacy"));
+    EXPECT_TRUE(Shown("Promo tile 0"));
     input->BackKey();
     EXPECT_TRUE(Shown("Exit box"));
+    Click("No");
+
+    Click("Privacy");
+    Click("Close privacy");
+    ExpectPlain();
 }
 
 TEST_F(MenuTest, PlayGoesToTheLoadingSceneOneSecondLaterWithoutAnInterstitialNext) {
@@ -595,6 +597,56 @@ TEST_F(LocksTest, AFailedVideoFlashesTheNoInternetPanelForASecond) {
     tw.Step(0.1);
     EXPECT_FALSE(tw->Find("No internet")) << "hidden again";
     ExpectOpen("WatchAd (1)", false);
+}
+
+// --- the back key on every screen ---
+
+// The back key never leads to a dead end: it closes the topmost panel, opens the pause panel in
+// the shop and a dish, and goes back from the dish selection to the menu and from the final scene
+// to the dish selection. (The menu's exit box and privacy panel: MenuTest.)
+TEST_F(FlowTest, TheBackKeyGoesBackOnEveryScreen) {
+    const struct {
+        const char* scene;
+        const char* leadsTo;  // null: stays, with the pause panel opened and closed again
+    } screens[] = {
+        {"1_DishSelect", "0.MainMenu"},
+        {"9_FinalScene", "1_DishSelect"},
+        {"2_ShopScene", nullptr},
+        {"3_ChowMein", nullptr},
+    };
+    for (const auto& c : screens) {
+        SCOPED_TRACE(c.scene);
+        Load(c.scene);
+        tw.Frames(2);
+        test::TestInput input(tw);
+        input.BackKey();
+        if (c.leadsTo) {
+            EXPECT_TRUE(StepUntil("10_Loading", 1));
+            EXPECT_TRUE(StepUntil(c.leadsTo));
+            continue;
+        }
+        PausePanel* pause = nullptr;
+        tw->ForEachComponent([&](Component& component) {
+            if (auto* p = dynamic_cast<PausePanel*>(&component)) pause = p;
+        });
+        ASSERT_NE(pause, nullptr);
+        EXPECT_TRUE(pause->isOpen());
+        input.BackKey();
+        EXPECT_FALSE(pause->isOpen());
+        EXPECT_EQ(Scene(), c.scene);
+    }
+}
+
+TEST_F(LocksTest, TheBackKeyClosesTheNoInternetPanelFirst) {
+    Open({});
+    locks->unsucesfull();
+    test::TestInput input(tw);
+    input.BackKey();
+    EXPECT_FALSE(Object("No internet").activeSelf());
+    tw.Step(1);
+    EXPECT_EQ(Scene(), "1_DishSelect") << "the panel took the key";
+    input.BackKey();
+    EXPECT_TRUE(StepUntil("0.MainMenu"));
 }
 
 TEST_F(LocksTest, HintShowsForTwoAndAHalfSeconds) {
