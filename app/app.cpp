@@ -123,7 +123,9 @@ int RunApp(const Options& options) {
     const std::filesystem::path dataDir = DataDir(o.dataDir);
     if (o.analyticsDump) return DumpAnalyticsStore(dataDir);
 
-    World world(o.seed);
+    const uint64_t seed = RunSeed(o);
+    World world(seed);
+    world.log().Debug("this run's seed is " + std::to_string(seed) + " (--seed plays it again)");
     auto stderrSink = std::make_shared<StderrSink>(LogLevel::Warning);
     world.log().AddSink(stderrSink);
     if (!o.logFile.empty()) {
@@ -192,7 +194,7 @@ int RunApp(const Options& options) {
     if (!o.recordFile.empty()) {
         recorder = std::make_unique<InputRecorder>();
         const PixelSize screen = world.Service<Renderer>() ? world.Service<Renderer>()->OutputSize() : display.windowSize;
-        const RecordingHeader header{o.seed, first, screen.width, screen.height, display.frameStep};
+        const RecordingHeader header{seed, first, screen.width, screen.height, display.frameStep};
         if (!recorder->Open(o.recordFile, header, &error)) {
             std::fprintf(stderr, "wokstreet: %s\n", error.c_str());
             return 1;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <random>
 
 namespace ws {
 
@@ -21,7 +22,7 @@ const char* Usage() {
            "  --scene S           start in scene S (name or build number) instead of the splash\n"
            "  --seconds S         quit after S seconds of game time\n"
            "  --autoplay          let the automated player play; --autoplay-dishes N stops after N dishes\n"
-           "  --seed N            seed of everything random in the run\n"
+           "  --seed N            seed of everything random in the run (else a new one each launch)\n"
            "  --data-dir DIR      where stored settings, analytics and caches live\n"
            "  --offline           behave as if no network were reachable\n"
            "  --screenshot FILE   write the last frame as PNG\n"
@@ -84,7 +85,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
              o.seconds = d;
              return true;
          }},
-        {"--seed", [&](const std::string& v) { return ParseInt(v, o.seed); }},
+        {"--seed", [&](const std::string& v) {
+             uint64_t seed = 0;
+             if (!ParseInt(v, seed)) return false;
+             o.seed = seed;
+             return true;
+         }},
         {"--window", [&](const std::string& v) {
              const size_t x = v.find('x');
              int w = 0, h = 0;
@@ -132,6 +138,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         }
     }
     return r;
+}
+
+uint64_t RunSeed(const Options& options) {
+    if (options.seed) return *options.seed;
+    std::random_device entropy;
+    return (static_cast<uint64_t>(entropy()) << 32) ^ entropy();
 }
 
 }  // namespace ws

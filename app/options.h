@@ -18,7 +18,7 @@ struct Options {
     std::optional<double> seconds;  // stop after this much game time
     bool autoplay = false;
     std::optional<int> autoplayDishes;
-    uint64_t seed = 1;
+    std::optional<uint64_t> seed;   // none: a fresh one from the system each launch
     std::string dataDir;            // empty: the user's data folder
     std::string assetsDir;          // empty: the assets this build was made from
     bool offline = false;
@@ -41,5 +41,8 @@ struct ParseResult {
 
 ParseResult ParseOptions(const std::vector<std::string>& args);
 const char* Usage();
+// The seed a run uses: --seed when given, else one drawn from the system's entropy, so that each
+// launch is a new game (a recording keeps the seed it ran with).
+uint64_t RunSeed(const Options& options);
 
 }  // namespace ws
