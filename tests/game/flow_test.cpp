@@ -18,6 +18,8 @@
 #include "game/flow/store_listing.h"
 #include "game/state/game_manager.h"
 #include "game/state/scene_catalogue.h"
+#include "platform/audio/audio_service.h"
+#include "platform/audio/headless_audio.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/services.h"
 #include "platform/render/animator.h"
@@ -647,6 +649,76 @@ TEST_F(LocksTest, TheBackKeyClosesTheNoInternetPanelFirst) {
     EXPECT_EQ(Scene(), "1_DishSelect") << "the panel took the key";
     input.BackKey();
     EXPECT_TRUE(StepUntil("0.MainMenu"));
+}
+
+// --- sounds ---
+
+// Every button the player can see makes the press sound, through the sound manager of its scene,
+// whatever the button then does; with the sound switched off it is silent. Each button is tapped
+// through the pointer in a fresh copy of its scene.
+TEST(ButtonSounds, EveryButtonOnEveryScreenMakesThePressSound) {
+    const char* const scenes[] = {"Splash", "0.MainMenu", "1_DishSelect", "2_ShopScene", "3_ChowMein",
+                                  "9_FinalScene", "PaintDemo"};
+    int tapped = 0;
+    for (const char* scene : scenes) {
+        for (size_t index = 0;; ++index) {
+            test::TestWorld tw;
+            ProvideAnalytics(tw.world(), std::make_shared<RecordingAnalytics>());
+            auto device = std::make_unique<HeadlessAudio>([&tw] { return tw->time().unscaledTime; });
+            HeadlessAudio& audio = *device;
+            AudioService::Install(tw.world(), std::move(device), AudioService::DefaultClipFolder());
+            ASSERT_EQ(tw.LoadGameScene(scene), "") << scene;
+            tw.Frames(2);
+            std::vector<ui::Button*> buttons;
+            tw->ForEachComponent([&](Component& c) {
+                if (auto* b = dynamic_cast<ui::Button*>(&c); b && b->IsInteractable()) buttons.push_back(b);
+            });
+            if (index >= buttons.size()) break;
+            ui::Button& button = *buttons[index];
+            const std::string name = std::string(scene) + " / " + button.gameObject().name();
+            auto* ui = ui::UiSystem::Find(tw.world());
+            Rect r;
+            ASSERT_TRUE(ui->ScreenRectOf(button.gameObject(), r)) << name;
+            const Vec2 at{r.x + r.width / 2, r.y + r.height / 2};
+            if (ui->HitTest(at) && ui->HitTest(at) != &button.gameObject() &&
+                !ui->HitTest(at)->transform().IsChildOf(button.transform()))
+                continue;  // under another control: that one is tapped in its own turn
+            InputSource& input = InputState::Install(tw.world()).source();
+            input.Push(RawInput::Mouse(RawInput::Kind::Down, at));
+            tw.Frames(1);
+            input.Push(RawInput::Mouse(RawInput::Kind::Up, at));
+            tw.Frames(1);
+            int presses = 0;
+            for (const auto& p : audio.played()) presses += p.clip == "button.wav";
+            EXPECT_EQ(presses, 1) << name;
+            ++tapped;
+        }
+    }
+    EXPECT_GT(tapped, 20);
+}
+
+TEST_F(LocksTest, AnOpenedLockSoundsOnceAndTheSoundSwitchSilencesThePress) {
+    auto device = std::make_unique<HeadlessAudio>([this] { return tw->time().unscaledTime; });
+    HeadlessAudio& audio = *device;
+    AudioService& service = AudioService::Install(tw.world(), std::move(device), AudioService::DefaultClipFolder());
+    Open({});
+    auto count = [&](const char* clip) {
+        int n = 0;
+        for (const auto& p : audio.played()) n += p.clip == clip;
+        return n;
+    };
+    GameManager::activeReward = 1;
+    locks->Sucess();
+    locks->Sucess();  // reported twice: one sound
+    EXPECT_EQ(count("unlock.wav"), 1);
+    service.SetSoundOn(false);
+    Click("Chow Mein");
+    ASSERT_EQ(count("button.wav"), 1);
+    for (const auto& p : audio.played()) {
+        if (p.clip == "button.wav") {
+            EXPECT_EQ(audio.AudibleVolume(p.voice), 0) << "the sound switch mutes it";
+        }
+    }
 }
 
 TEST_F(LocksTest, HintShowsForTwoAndAHalfSeconds) {
