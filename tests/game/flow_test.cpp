@@ -13,6 +13,7 @@
 #include "game/ads/app_open_ad_manager.h"
 #include "game/flow/final_scene.h"
 #include "game/flow/next_scene_calling.h"
+#include "game/flow/open_link.h"
 #include "game/flow/pause_panel.h"
 #include "game/flow/rewarded_video.h"
 #include "game/flow/store_listing.h"
@@ -25,6 +26,7 @@
 #include "platform/render/animator.h"
 #include "platform/render/ui/button.h"
 #include "platform/render/ui/image.h"
+#include "platform/render/ui/toast.h"
 #include "platform/render/ui/ui_system.h"
 #include "platform/services/analytics/recording_analytics.h"
 #include "tests/support/test_input.h"
@@ -396,6 +398,31 @@ TEST_F(FlowTest, RateButtonsOpenTheStoreListingSetting) {
             }
         }
     }
+}
+
+// A device with nothing to open links with: the player is told so in a toast that goes by itself.
+TEST_F(FlowTest, ALinkThatCannotBeOpenedIsToldInAToast) {
+    struct NoBrowser : UrlOpener {
+        bool Open(std::string_view) override { return false; }
+    };
+    tw->Provide<UrlOpener>(std::make_shared<NoBrowser>());
+    Load("0.MainMenu");
+    tw.Frames(2);
+    Rect r;
+    ASSERT_TRUE(ui::UiSystem::Find(tw.world())->ScreenRectOf(Object("Rate"), r));
+    InputSource& input = InputState::Install(tw.world()).source();
+    input.Push(RawInput::Mouse(RawInput::Kind::Down, {r.x + r.width / 2, r.y + r.height / 2}));
+    tw.Frames(1);
+    input.Push(RawInput::Mouse(RawInput::Kind::Up, {r.x + r.width / 2, r.y + r.height / 2}));
+    tw.Frames(1);
+    ui::Toast* toast = ui::Toast::Current(tw.world());
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->message(), kCannotOpenLink);
+    EXPECT_TRUE(tw.log().Contains("no URL opener", LogLevel::Warning) || tw.log().Contains("refused", LogLevel::Warning));
+    tw.Step(ui::Toast::kSeconds - 0.2);
+    EXPECT_NE(ui::Toast::Current(tw.world()), nullptr);
+    tw.Step(0.3);
+    EXPECT_EQ(ui::Toast::Current(tw.world()), nullptr);
 }
 
 // --- main menu ---
