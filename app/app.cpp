@@ -22,6 +22,7 @@
 #include "platform/headless/make_backend.h"
 #include "platform/render/image_codec.h"
 #include "platform/render/renderer.h"
+#include "platform/render/svg_check.h"
 #include "platform/services/ads/ad_overlay.h"
 #include "platform/services/ads/ads_config.h"
 #include "platform/services/ads/simulated_ads.h"
@@ -67,13 +68,14 @@ int DumpAnalyticsStore(const std::filesystem::path& dataDir) {
 }
 
 int Validate(const std::filesystem::path& assets) {
-    const std::vector<std::string> errors = ValidateAll(assets);
+    std::vector<std::string> errors = ValidateAll(assets);
+    for (std::string& e : CheckSvgFolder(assets / "sprites")) errors.push_back(std::move(e));
     for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
     if (!errors.empty()) {
         std::fprintf(stderr, "validate: %zu error(s)\n", errors.size());
         return 1;
     }
-    std::printf("validate: every scene and prefab under %s loads\n", assets.string().c_str());
+    std::printf("validate: every scene and prefab under %s loads, and every picture draws\n", assets.string().c_str());
     return 0;
 }
 
