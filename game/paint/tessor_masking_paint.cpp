@@ -84,7 +84,7 @@ void TessorMasking::HandleTouches() {
                                         [](const PointerEvent& p) { return !p.isMouse && p.held(); });
     if (wasTouching_ && !fingerDown) {
         wasTouching_ = false;
-        if (drawMode == DrawMode::ShapeLines) {
+        if (drawMode == DrawMode::ShapeLines && haveStartedLine_) {
             ParkPreview();
             haveStartedLine_ = false;
             const int f = touch_.fingerId;
@@ -141,7 +141,8 @@ void TessorMasking::HandleMouse() {
         pixelUVOld_ = pixelUV_;
         textureNeedsUpdate = true;
     }
-    if (wentUp && drawMode == DrawMode::ShapeLines) FinishMouseLine();
+    // Only the canvas the line was drawn on finishes it: a release elsewhere is not ours.
+    if (wentUp && drawMode == DrawMode::ShapeLines && haveStartedLine_) FinishMouseLine();
 }
 
 void TessorMasking::FinishMouseLine() {
