@@ -121,8 +121,7 @@ TEST_P(ScreensTest, TheLoadingBarAndItsCaptionStayClearOfTheMediumRectangle) {
     ShowAd(AdSize::MediumRectangle(), AdPosition::BottomLeft);
     ASSERT_EQ(tw.LoadGameScene("10_Loading"), "");
     tw.Frames(2);
-    ExpectClearOfTheAds("Bar");
-    ExpectClearOfTheAds("Caption");
+    for (const char* part : {"Bar", "Caption", "Hero", "Sign holder"}) ExpectClearOfTheAds(part);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreensTest, ::testing::ValuesIn(kShapes),

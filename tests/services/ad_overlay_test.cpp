@@ -75,28 +75,24 @@ protected:
         input.Push(RawInput::Mouse(RawInput::Kind::Up, screen));
         world.Frames(3);
     }
-    std::shared_ptr<InterstitialAd> LoadedInterstitial() {
-        std::shared_ptr<InterstitialAd> held;
+    // A full-screen ad of the primary network, loaded through `load` (the network's Load call).
+    template <class Ad, class Load>
+    std::shared_ptr<Ad> Loaded(Load load, const char* unit) {
+        std::shared_ptr<Ad> held;
         std::mutex m;
-        ads.primary->LoadInterstitial("inter", {},
-                                      [&](std::shared_ptr<InterstitialAd> ad, std::optional<LoadAdError>) {
-                                          std::lock_guard lock(m);
-                                          held = std::move(ad);
-                                      });
-        world.Step(0.2);
-        std::lock_guard lock(m);
-        return held;
-    }
-    std::shared_ptr<RewardedAd> LoadedRewarded() {
-        std::shared_ptr<RewardedAd> held;
-        std::mutex m;
-        ads.primary->LoadRewarded("video", {}, [&](std::shared_ptr<RewardedAd> ad, std::optional<LoadAdError>) {
+        (ads.primary.get()->*load)(unit, {}, [&](std::shared_ptr<Ad> ad, std::optional<LoadAdError>) {
             std::lock_guard lock(m);
             held = std::move(ad);
         });
         world.Step(0.2);
         std::lock_guard lock(m);
         return held;
+    }
+    std::shared_ptr<InterstitialAd> LoadedInterstitial() {
+        return Loaded<InterstitialAd>(&SimulatedPrimaryNetwork::LoadInterstitial, "inter");
+    }
+    std::shared_ptr<RewardedAd> LoadedRewarded() {
+        return Loaded<RewardedAd>(&SimulatedPrimaryNetwork::LoadRewarded, "video");
     }
     InputSource& Input() { return InputState::Install(world.world()).source(); }
     void Mouse(RawInput::Kind kind, Vec2 pixel) {
