@@ -80,6 +80,19 @@ TEST(CameraController, ABackgroundAsWideAsTheViewCannotBePanned) {
     p.Up();
 }
 
+TEST(CameraController, ABackgroundNarrowerThanTheViewKeepsTheCameraOnItsMiddle) {
+    SpineWorld w;
+    Panning p(w, 12, 1.5f);
+    EXPECT_EQ(p.pan->minimum_CameraX, 1.5f);
+    EXPECT_EQ(p.pan->maximum_CameraX, 1.5f);
+    p.Down(0);
+    p.Move(-3);
+    EXPECT_NEAR(p.x(), 1.5f, 1e-4);
+    p.Move(3);
+    EXPECT_NEAR(p.x(), 1.5f, 1e-4);
+    p.Up();
+}
+
 TEST(CameraController, ASwipePastTheEndStopsThereAndMustBeUndoneBeforeComingBack) {
     SpineWorld w;
     Panning p(w, 30);
