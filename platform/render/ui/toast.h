@@ -17,7 +17,7 @@ class Text;
 
 class Toast : public Component {
 public:
-    static constexpr double kSeconds = 2.5;  // real time: a paused game does not keep it up
+    static constexpr double kSeconds = 2.5;  // real seconds, whatever the time scale
     static constexpr int kSortOrder = 400;   // above the panels, below the consent form
 
     static void Show(World& world, std::string message);
