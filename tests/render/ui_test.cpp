@@ -361,17 +361,18 @@ struct TopBanner : ScreenCover {
 
 // Every shape lays its interface out clear of the banner and inside the letterbox: a title
 // anchored to the top sits under the banner, a stretched frame fills the safe area, and a veil
-// that bleeds reaches every edge of the screen.
+// that bleeds reaches every edge of the scene's view (the bars of a letterbox stay bars).
 TEST(UiLayout, TheInterfaceFitsWhatTheBannersAndBarsLeaveAtEveryShape) {
     const struct {
         const char* name;
         PixelSize screen;
         Rect safe;  // screen pixels, y up
+        Rect view;  // the scene's part of the screen
     } shapes[] = {
-        {"4:3", {1024, 768}, {0, 0, 1024, 668}},
-        {"16:9", {1280, 720}, {0, 0, 1280, 620}},
-        {"21:9", {1680, 720}, {0, 0, 1680, 620}},
-        {"portrait, letterboxed to 4:3 with the banner in the bar", {720, 1280}, {0, 370, 720, 540}},
+        {"4:3", {1024, 768}, {0, 0, 1024, 668}, {0, 0, 1024, 768}},
+        {"16:9", {1280, 720}, {0, 0, 1280, 620}, {0, 0, 1280, 720}},
+        {"21:9", {1680, 720}, {0, 0, 1680, 620}, {0, 0, 1680, 720}},
+        {"portrait, letterboxed to 4:3 with the banner in the bar", {720, 1280}, {0, 370, 720, 540}, {0, 370, 720, 540}},
     };
     for (const auto& shape : shapes) {
         SCOPED_TRACE(shape.name);
@@ -407,12 +408,14 @@ TEST(UiLayout, TheInterfaceFitsWhatTheBannersAndBarsLeaveAtEveryShape) {
         EXPECT_LE(r.y + r.height, static_cast<float>(shape.screen.height) - 100 + 0.5f) << "under the banner";
         EXPECT_LE(r.y + r.height, shape.safe.y + shape.safe.height + 0.5f);
         ASSERT_TRUE(ui->ScreenRectOf(veil, r));
-        EXPECT_NEAR(r.x, 0, 0.01f);
-        EXPECT_NEAR(r.y, 0, 0.01f);
-        EXPECT_NEAR(r.width, static_cast<float>(shape.screen.width), 0.01f);
-        EXPECT_NEAR(r.height, static_cast<float>(shape.screen.height), 0.01f);
-        EXPECT_EQ(ui->HitTest({2, static_cast<float>(shape.screen.height) - 2}), &veil)
-            << "beside the banner: a bleeding veil also takes presses out to the edge";
+        EXPECT_NEAR(r.x, shape.view.x, 0.01f);
+        EXPECT_NEAR(r.y, shape.view.y, 0.01f);
+        EXPECT_NEAR(r.width, shape.view.width, 0.01f);
+        EXPECT_NEAR(r.height, shape.view.height, 0.01f);
+        if (shape.safe.height < shape.view.height) {
+            EXPECT_EQ(ui->HitTest({2, shape.view.y + shape.view.height - 2}), &veil)
+                << "beside the banner: a bleeding veil also takes presses out to the edge of the view";
+        }
         SafeArea::Of(fx.tw.world()).RemoveCover(banner);
     }
 }

@@ -8,6 +8,15 @@
 
 namespace ws {
 
+namespace {
+// A letterbox bar is no part of the scene: a press there reaches nothing in it.
+bool OutsideTheView(const CameraView& view, Vec2 p) {
+    if (!view.letterboxed()) return false;
+    const Rect v = view.viewport();
+    return p.x < v.x || p.y < v.y || p.x > v.x + v.width || p.y > v.y + v.height;
+}
+}  // namespace
+
 InputState& InputState::Install(World& world) {
     if (auto* s = world.FindSystem<InputState>()) return *s;
     return world.AddSystem(std::make_unique<InputState>());
@@ -162,13 +171,14 @@ void InputState::ReadInput(World& world) {
             captured_.push_back(ev);
             continue;
         }
-        ev.overUi = ui && ui->ElementAt(ev.position);
+        ev.overUi = OutsideTheView(view, ev.position) || (ui && ui->ElementAt(ev.position));
         pointers_.push_back(ev);
     }
     primary_ = pointers_.empty() ? nullptr : &pointers_.front();
     if (primary_) primaryPosition_ = primary_->position;
     primaryWorld_ = view.ScreenToWorld(Vec3(primaryPosition_));
-    primaryOverUi_ = covered || (primary_ ? primary_->overUi : (ui && ui->ElementAt(primaryPosition_)));
+    primaryOverUi_ = covered || (primary_ ? primary_->overUi
+                                          : OutsideTheView(view, primaryPosition_) || (ui && ui->ElementAt(primaryPosition_)));
 
     if (!capture_) return;
     for (const PointerEvent& p : captured_) capture_->OnCapturedPointer(p);

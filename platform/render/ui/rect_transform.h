@@ -15,9 +15,10 @@
 // An element without a RectTransform fills its parent's rectangle.
 //
 // The root of a canvas is the safe area, so anchors keep clear of ads and letterbox bars. A
-// backdrop that should reach the edges of the screen anyway (a veil, a panel's dimming) sets
-// `bleed`: where its rectangle meets an edge of the safe area it carries on to the edge of the
-// screen; its children are still laid out in its rectangle inside the safe area.
+// backdrop that should cover the whole scene anyway (a veil, a panel's dimming) sets `bleed`:
+// where its rectangle meets an edge of the safe area it carries on to the edge of the scene's view
+// (beside and under banners; letterbox bars stay bars); its children are still laid out in its
+// rectangle inside the safe area.
 //
 // A group laid out for a size of its own (a grid of cards) sets `fitInside`: where its parent is
 // smaller than it, it is drawn scaled down, its children with it, to fit; it is never scaled up.
@@ -35,7 +36,7 @@ public:
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};   // 0..1 of the element's own rectangle
     Vec2 size{100, 100};      // canvas units; added to the anchor span
-    bool bleed = false;       // carries on past the safe area's edges to the screen's
+    bool bleed = false;       // carries on past the safe area's edges to the view's
     bool fitInside = false;   // scaled down to fit its parent where that is smaller
 
     static void Describe(TypeInfo<RectTransform>& t);

@@ -110,7 +110,7 @@ UiFrame UiSystem::Bled(const GameObject& o, const UiFrame& frame) const {
         return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
     };
     const Rect safe = local(area_);
-    const Rect screen = local({0, 0, static_cast<float>(screen_.width), static_cast<float>(screen_.height)});
+    const Rect screen = local(viewport_);
     constexpr float kTouching = 0.5f;  // canvas units
     const Rect& r = frame.rect;
     float x0 = r.x, x1 = r.x + r.width, y0 = r.y, y1 = r.y + r.height;
@@ -122,10 +122,12 @@ UiFrame UiSystem::Bled(const GameObject& o, const UiFrame& frame) const {
 }
 
 void UiSystem::CollectLayers(PixelSize layout, bool visual) {
-    screen_ = layout;
+    CameraView view = Camera::MainView(world_);
+    view.screen = {layout.width, layout.height};
+    const Rect port = view.viewport();  // y up: flipped to y down
+    viewport_ = {port.x, static_cast<float>(layout.height) - port.y - port.height, port.width, port.height};
     area_ = SafeArea::Of(world_).Compute({layout.width, layout.height});
-    if (area_.width < 1 || area_.height < 1)
-        area_ = {0, 0, static_cast<float>(layout.width), static_cast<float>(layout.height)};
+    if (area_.width < 1 || area_.height < 1) area_ = viewport_;
     layers_.clear();
     for (const Ref<Canvas>& ref : canvases_) {
         Canvas* c = ref.get();

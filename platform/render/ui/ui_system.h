@@ -74,7 +74,8 @@ private:
     UiFrame Place(GameObject& object, const UiFrame& parent, bool visual) const;
     // The frame of any element, laid out from its root canvas down.
     bool FrameOf(GameObject& object, bool visual, UiFrame& out) const;
-    // The frame as drawn and hit: a bleeding backdrop reaches past the safe area to the screen.
+    // The frame as drawn and hit: a bleeding backdrop reaches past the safe area to the edges of
+    // the scene's view (under banners; not into letterbox bars, where there is no scene).
     UiFrame Bled(const GameObject& object, const UiFrame& frame) const;
     template <class Visit>
     void Walk(PixelSize layout, bool visual, Visit&& visit);
@@ -87,7 +88,7 @@ private:
     std::vector<Ref<Canvas>> canvases_;
     std::vector<Layer> layers_;  // scratch: this walk's canvases, in draw order
     Rect area_;                  // this walk's safe area, output pixels (y down)
-    PixelSize screen_;           // this walk's output
+    Rect viewport_;              // where the scene is shown: what a bleeding backdrop reaches
     Signal<Button&> buttonClicks_;
     std::vector<Press> presses_;
     bool inEventSystem_ = false;
