@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/ads/consent_form_view.h"
+#include "game/state/game_manager.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/input/input_state.h"
 #include "platform/engine/safe_area.h"
@@ -105,10 +106,19 @@ TEST_P(ScreensTest, TitlesAndPanelsStayClearOfTheTopBanner) {
     for (const char* dish : {"Chow Mein", "Dry Chili Chicken", "Dumplings", "Tomato Soup"}) ExpectClearOfTheAds(dish);
     const Rect heading = RectOf("Heading"), card = RectOf("Chow Mein");
     EXPECT_LE(card.y + card.height, heading.y + 1) << "the cards sit under the heading";
+    GameManager::Instance().sceneNumber2 = 3;  // chow mein's picture on show
     ASSERT_EQ(tw.LoadGameScene("9_FinalScene"), "");
     tw.Frames(2);
     ExpectClearOfTheAds("Ribbon");
     ExpectClearOfTheAds("Next");
+    // The dish's name stands above the button, whatever the shape.
+    const Rect next = RectOf("Next");
+    GameObject* picture = tw->Find("Chow Mein");
+    ASSERT_NE(picture, nullptr);
+    const CameraView view = Camera::MainView(tw.world());
+    const GameObject& name = picture->transform().children()[0]->gameObject();
+    const float halfLine = 0.5f * 0.72f * view.viewport().height / (2 * view.halfHeight());  // the label's size
+    EXPECT_GE(view.WorldToScreen(name.transform().position()).y - halfLine, next.y + next.height);
     ASSERT_EQ(tw.LoadGameScene("0.MainMenu"), "");
     tw.Frames(2);
     ExpectClearOfTheAds("Play");
