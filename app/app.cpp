@@ -26,6 +26,7 @@
 #include "platform/render/renderer.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_image_codec.h"
+#include "platform/render/svg_check.h"
 #include "platform/services/ads/ad_overlay.h"
 #include "platform/services/ads/ads_config.h"
 #include "platform/services/ads/simulated_ads.h"
@@ -48,6 +49,7 @@ DisplayOptions Display(const Options& o, const std::filesystem::path& assets, co
     d.dataDir = dataDir;
     d.screenshot = o.screenshot;
     d.vsync = !o.fast;  // --fast never waits for the screen
+    if (o.windowSize) d.windowSize = {o.windowSize->first, o.windowSize->second};
     for (const auto& [seconds, file] : o.screenshotsAt) d.screenshotsAt.push_back({seconds, file});
     return d;
 }
@@ -64,12 +66,14 @@ int Validate(const std::filesystem::path& assets) {
     std::vector<std::string> errors =
         ValidateAll(assets, [&](World& scratch) { PrepareValidationWorld(scratch, assets, codec); });
     for (std::string& e : ValidateClipsAndSprites(assets, codec.get())) errors.push_back(std::move(e));
+    for (std::string& e : CheckSvgFolder(assets / "sprites")) errors.push_back(std::move(e));
     for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
     if (!errors.empty()) {
         std::fprintf(stderr, "validate: %zu error(s)\n", errors.size());
         return 1;
     }
-    std::printf("validate: every scene, prefab, animation clip and sprite under %s loads\n", assets.string().c_str());
+    std::printf("validate: every scene, prefab, animation clip and sprite under %s loads, and every picture draws\n",
+                assets.string().c_str());
     return 0;
 }
 
@@ -124,7 +128,9 @@ int RunApp(const Options& options) {
     const std::filesystem::path dataDir = DataDir(o.dataDir);
     if (o.analyticsDump) return DumpAnalyticsStore(dataDir);
 
-    World world(o.seed);
+    const uint64_t seed = RunSeed(o);
+    World world(seed);
+    world.log().Debug("this run's seed is " + std::to_string(seed) + " (--seed plays it again)");
     auto stderrSink = std::make_shared<StderrSink>(LogLevel::Warning);
     world.log().AddSink(stderrSink);
     if (!o.logFile.empty()) {
@@ -196,7 +202,7 @@ int RunApp(const Options& options) {
     if (!o.recordFile.empty()) {
         recorder = std::make_unique<InputRecorder>();
         const PixelSize screen = world.Service<Renderer>() ? world.Service<Renderer>()->OutputSize() : display.windowSize;
-        const RecordingHeader header{o.seed, first, screen.width, screen.height, display.frameStep};
+        const RecordingHeader header{seed, first, screen.width, screen.height, display.frameStep};
         if (!recorder->Open(o.recordFile, header, &error)) {
             std::fprintf(stderr, "wokstreet: %s\n", error.c_str());
             return 1;

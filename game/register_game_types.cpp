@@ -38,6 +38,7 @@
 #include "game/interaction/vegie_pos.h"
 #include "game/paint/paint_input_follower.h"
 #include "game/paint/paint_readout.h"
+#include "game/paint/paint_toolbar.h"
 #include "game/paint/tessor_masking.h"
 #include "game/promo/cp_manager.h"
 #include "game/scenes/chowin.h"
@@ -107,6 +108,7 @@ void RegisterGameTypes() {
     RegisterStaticReset(&AdHandler::ResetForNewRun);
     RegisterStaticReset(&AdsManager::ResetForNewRun);
     RegisterStaticReset(&AppOpenAdManager::ResetForNewRun);
+    RegisterStaticReset(&GDPRManager::ResetForNewRun);
     types.Register<FirebaseInit>("FirebaseInit");
     types.Register<AdHandler>("AdHandler");
     types.Register<ADMobID>(ADMobID::kTypeName);
@@ -146,6 +148,7 @@ void RegisterGameTypes() {
     types.Register<LoadCp>("LoadCp");
     // --- paint ---
     types.Register<TessorMasking>("TessorMasking");
+    types.Register<PaintToolbar>("PaintToolbar");
     types.Register<PaintReadout>("PaintReadout");
     types.Register<PaintInputFollower>("PaintInputFollower");
 }

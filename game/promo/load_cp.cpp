@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/flow/open_link.h"
 #include "game/promo/cp_manager.h"
 #include "game/promo/promo_reply.h"
 #include "platform/engine/type_registry.h"
@@ -108,12 +109,9 @@ void LoadCp::OpenLink() {
         world().log().Warning("promo: the tile's link is not opened: it " + why, &gameObject());
         return;
     }
-    UrlOpener* opener = world().Service<UrlOpener>();
-    if (!opener) {
+    if (!world().Service<UrlOpener>())
         world().log().Warning("promo: no URL opener, so the tile's link is not opened", &gameObject());
-        return;
-    }
-    opener->Open(TrimUrl(record->Link));
+    OpenLinkForPlayer(world(), TrimUrl(record->Link));
 }
 
 }  // namespace ws

@@ -12,6 +12,7 @@ void Canvas::Describe(TypeInfo<Canvas>& t) {
     t.Field("referenceResolution", &Canvas::referenceResolution);
     t.Field("match", &Canvas::match);
     t.Field("sortOrder", &Canvas::sortOrder);
+    t.Field("overrideSorting", &Canvas::overrideSorting);
     t.AfterLoad(&Canvas::CheckLoaded);
 }
 
