@@ -21,9 +21,12 @@
 #include "platform/engine/physics2d/contact_system.h"
 #include "platform/engine/scene_files.h"
 #include "platform/engine/world.h"
+#include "platform/render/asset_checks.h"
 #include "platform/render/image_codec.h"
 #include "platform/render/renderer.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_image_codec.h"
+#include "platform/render/svg_check.h"
 #include "platform/services/ads/ad_overlay.h"
 #include "platform/services/ads/ads_config.h"
 #include "platform/services/ads/simulated_ads.h"
@@ -46,6 +49,7 @@ DisplayOptions Display(const Options& o, const std::filesystem::path& assets, co
     d.dataDir = dataDir;
     d.screenshot = o.screenshot;
     d.vsync = !o.fast;  // --fast never waits for the screen
+    if (o.windowSize) d.windowSize = {o.windowSize->first, o.windowSize->second};
     for (const auto& [seconds, file] : o.screenshotsAt) d.screenshotsAt.push_back({seconds, file});
     return d;
 }
@@ -58,13 +62,18 @@ int DumpAnalyticsStore(const std::filesystem::path& dataDir) {
 }
 
 int Validate(const std::filesystem::path& assets) {
-    const std::vector<std::string> errors = ValidateAll(assets);
+    auto codec = std::make_shared<SdlImageCodec>();
+    std::vector<std::string> errors =
+        ValidateAll(assets, [&](World& scratch) { PrepareValidationWorld(scratch, assets, codec); });
+    for (std::string& e : ValidateClipsAndSprites(assets, codec.get())) errors.push_back(std::move(e));
+    for (std::string& e : CheckSvgFolder(assets / "sprites")) errors.push_back(std::move(e));
     for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
     if (!errors.empty()) {
         std::fprintf(stderr, "validate: %zu error(s)\n", errors.size());
         return 1;
     }
-    std::printf("validate: every scene and prefab under %s loads\n", assets.string().c_str());
+    std::printf("validate: every scene, prefab, animation clip and sprite under %s loads, and every picture draws\n",
+                assets.string().c_str());
     return 0;
 }
 
@@ -105,6 +114,11 @@ int RunApp(const Options& options) {
             std::fprintf(stderr, "wokstreet: %s\n", why.c_str());
             return 1;
         }
+        if (replay->cutOff())
+            std::fprintf(stderr,
+                         "wokstreet: %s has no closing frame count (its run did not end normally); "
+                         "replaying up to its last input, frame %llu\n",
+                         o.replayFile.c_str(), static_cast<unsigned long long>(replay->frames()));
         o.headless = true;
         o.seed = replay->header().seed;
         if (o.scene.empty()) o.scene = replay->header().scene;
@@ -114,7 +128,9 @@ int RunApp(const Options& options) {
     const std::filesystem::path dataDir = DataDir(o.dataDir);
     if (o.analyticsDump) return DumpAnalyticsStore(dataDir);
 
-    World world(o.seed);
+    const uint64_t seed = RunSeed(o);
+    World world(seed);
+    world.log().Debug("this run's seed is " + std::to_string(seed) + " (--seed plays it again)");
     auto stderrSink = std::make_shared<StderrSink>(LogLevel::Warning);
     world.log().AddSink(stderrSink);
     if (!o.logFile.empty()) {
@@ -186,7 +202,7 @@ int RunApp(const Options& options) {
     if (!o.recordFile.empty()) {
         recorder = std::make_unique<InputRecorder>();
         const PixelSize screen = world.Service<Renderer>() ? world.Service<Renderer>()->OutputSize() : display.windowSize;
-        const RecordingHeader header{o.seed, first, screen.width, screen.height, display.frameStep};
+        const RecordingHeader header{seed, first, screen.width, screen.height, display.frameStep};
         if (!recorder->Open(o.recordFile, header, &error)) {
             std::fprintf(stderr, "wokstreet: %s\n", error.c_str());
             return 1;

@@ -38,6 +38,7 @@
 #include "game/interaction/vegie_pos.h"
 #include "game/paint/paint_input_follower.h"
 #include "game/paint/paint_readout.h"
+#include "game/paint/paint_toolbar.h"
 #include "game/paint/tessor_masking.h"
 #include "game/promo/cp_manager.h"
 #include "game/scenes/chowin.h"
@@ -48,6 +49,7 @@
 #include "game/scenes/noodle_stir_fry.h"
 #include "game/scenes/vegie_scene.h"
 #include "game/scenes/shop_scene.h"
+#include "game/scenes/tomat_soup.h"
 #include "game/promo/links.h"
 #include "game/promo/load_cp.h"
 #include "game/state/game_manager.h"
@@ -107,6 +109,7 @@ void RegisterGameTypes() {
     RegisterStaticReset(&AdHandler::ResetForNewRun);
     RegisterStaticReset(&AdsManager::ResetForNewRun);
     RegisterStaticReset(&AppOpenAdManager::ResetForNewRun);
+    RegisterStaticReset(&GDPRManager::ResetForNewRun);
     types.Register<FirebaseInit>("FirebaseInit");
     types.Register<AdHandler>("AdHandler");
     types.Register<ADMobID>(ADMobID::kTypeName);
@@ -138,6 +141,7 @@ void RegisterGameTypes() {
     RegisterStage<vegieScene>("vegieScene");
     types.Register<CuttingScene>("CuttingScene");
     RegisterController<DryChilieChicken>("DryChilieChicken", &GameManager::DryChicken);
+    RegisterController<TomatSoup>("TomatSoup", &GameManager::TomatoSauce);
     RegisterController<Chowin1>("Chowin1", &GameManager::Chowin1Bool);
     // --- promo ---
     RegisterStaticReset(&cpManager::ResetForNewRun);
@@ -146,6 +150,7 @@ void RegisterGameTypes() {
     types.Register<LoadCp>("LoadCp");
     // --- paint ---
     types.Register<TessorMasking>("TessorMasking");
+    types.Register<PaintToolbar>("PaintToolbar");
     types.Register<PaintReadout>("PaintReadout");
     types.Register<PaintInputFollower>("PaintInputFollower");
 }

@@ -10,6 +10,7 @@ packages=(
   libbox2d-dev libsqlite3-dev libcurl4-openssl-dev
   nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-dev
   fonts-quicksand
   dpkg-dev desktop-file-utils appstream
 )

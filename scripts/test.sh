@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test twice: an optimised build, and one with
 # AddressSanitizer and UndefinedBehaviorSanitizer. Both must pass. The suites whose code calls
 # back from threads of its own (ads, http, analytics) also run under ThreadSanitizer. The optimised
-# build is also installed and packaged: its .deb must install with dpkg and play.
+# build is also installed and packaged: its .deb must install with dpkg and play. Last, each
+# fuzzer runs for a minute (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,3 +39,6 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 configure build/asan -DCMAKE_BUILD_TYPE=Debug -DWS_SANITIZE=ON -DWS_BUILD_BENCH=OFF
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300
+
+echo "== fuzzers"
+bash scripts/fuzz.sh 60

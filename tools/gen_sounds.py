@@ -1025,6 +1025,19 @@ def _pinch(rng):
     return onepole_lp(x, 2800), False
 
 
+@sound("sizzle_hiss", "something wet poured into a hot wok: a loud hiss and spitting that die down")
+def _sizzle_hiss(rng):
+    seconds = 1.6
+    n = int(seconds * RATE)
+    hiss = biquad(biquad(white(n, rng), "hp", 2200), "peak", 6000, 1.0, 4)
+    # A sharp rise as the liquid hits the oil, then the hiss settles over a second or so.
+    hiss = envelope(hiss, [(0, 0), (0.02, 1.0), (0.25, 0.75), (seconds, 0)])
+    spits = crackles(n, 240, rng, 2500, 9000)
+    spits = [v * math.exp(-(i / RATE) / 0.45) for i, v in enumerate(spits)]
+    steam = envelope(onepole_lp(white(n, rng), 600), [(0, 0), (0.04, 0.5), (seconds, 0)])
+    return add(add(scale(hiss, 0.55), spits), scale(steam, 0.4)), False
+
+
 # ---------------------------------------------------------------------------------------------
 # Voice lines: espeak-ng, then brightened with sox (pitch up, presence lift, gentle compression).
 

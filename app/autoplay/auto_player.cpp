@@ -35,6 +35,8 @@ void AutoPlayer::Print(const std::string& line) const {
 
 AutoPlayer::State AutoPlayer::BeforeFrame() {
     if (state_ != State::Playing) return state_;
+    // A player waits out an ad or a minimised window: no look, no gesture, no step of it.
+    if (world_.appPaused() || InputState::Of(world_).screenCaptured()) return state_;
     if (stopAfterGesture_ && gesture_.frames.empty()) return state_ = State::Finished;
     const std::string scene = world_.scenes().activeSceneName();
     if (scene != lastScene_) {

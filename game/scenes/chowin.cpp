@@ -114,7 +114,7 @@ void Chowin::MachineButton() {
     world().log().Debug("saknsa", &gameObject());
     isStop = false;
     SetColliderEnabled(MacBtn->gameObject(), false);
-    PlayClick();
+    PlayCue("machineButton");
     PlayLoop(1);
     ParkHint(HintPark::kOut);
     Container();

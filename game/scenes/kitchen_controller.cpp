@@ -111,8 +111,8 @@ void KitchenController::PlaySingle(int clip) {
         sound->PlayEffect(sound->SingleSound[static_cast<size_t>(clip)]);
 }
 
-void KitchenController::PlayClick() {
-    if (SoundManager* sound = SoundManager::instance.get()) sound->PlayEffect(sound->buttonClick);
+void KitchenController::PlayCue(const char* cue) {
+    if (SoundManager* sound = SoundManager::instance.get()) sound->PlayCue(cue);
 }
 
 void KitchenController::PlayHitEffect() {

@@ -84,7 +84,7 @@ protected:
     static void PlayLoop(int clip);    // the sound manager's LoopSound entry
     static void StopLoop();
     static void PlaySingle(int clip);  // the sound manager's SingleSound entry, one-shot
-    static void PlayClick();           // a button's press
+    static void PlayCue(const char* cue);  // one of the sound manager's named cues ("machineButton")
     static void PlayHitEffect();       // the sound manager's hitPSEffect: on to the next part
     static void PlayTaskCue(const GameObject& where);
 

@@ -33,11 +33,8 @@ void Offer(GameObject& item) {
     SetColliderEnabled(&item, true);
 }
 
-void PlaySound(const std::string& clip, bool second) {
-    SoundManager* sound = SoundManager::instance.get();
-    if (!sound || clip.empty()) return;
-    if (second) sound->PlayEffect2(clip);
-    else sound->PlayEffect(clip);
+void PlayCue(const char* cue) {
+    if (SoundManager* sound = SoundManager::instance.get()) sound->PlayCue(cue);
 }
 }  // namespace
 
@@ -51,8 +48,6 @@ void ShopScene::Describe(TypeInfo<ShopScene>& t) {
     t.Field("Trolly", &ShopScene::Trolly);
     t.Field("FinalBTn", &ShopScene::FinalBTn);
     t.Field("TrollySpots", &ShopScene::TrollySpots);
-    t.Field("landSound", &ShopScene::landSound);
-    t.Field("tickSound", &ShopScene::tickSound);
     t.Method("NextBtncAlling", &ShopScene::NextBtncAlling);
     t.AfterLoad(&ShopScene::CheckSceneData);
 }
@@ -131,7 +126,7 @@ void ShopScene::ShopingComplete(GameObject& Obj) {
 
 // Each landing takes the next spot, so the basket fills instead of stacking items on one point.
 void ShopScene::SetInBasket(GameObject& item) {
-    PlaySound(landSound, false);
+    PlayCue("landing");
     if (!Trolly || TrollySpots.empty()) return;
     const Vec3 spot = TrollySpots[static_cast<size_t>(counter - 1) % TrollySpots.size()];
     world().tweens().LocalMove(item, spot, kIntoSpotSeconds);
@@ -145,7 +140,7 @@ void ShopScene::TickCellOf(GameObject& item) {
         const std::string* cellPicture = cell ? SpriteOf(*cell) : nullptr;
         if (!picture || !cellPicture || *picture != *cellPicture) continue;
         if (Transform* tick = cell->transform().GetChild(0)) tick->gameObject().SetActive(true);
-        PlaySound(tickSound, true);
+        PlayCue("tick");
         GridITem2.erase(GridITem2.begin() + static_cast<std::ptrdiff_t>(i));
         std::erase(SelectedObjs, ObjectRef(&item));
         return;

@@ -29,8 +29,6 @@ public:
     ObjectRef Trolly;                     // every item's target; landed items become its children
     ObjectRef FinalBTn;                   // inactive; its parent carries NextSceneCalling
     std::vector<Vec3> TrollySpots;        // where landed items sit in the basket, in the trolley's space
-    std::string landSound;                // an item dropping into the basket
-    std::string tickSound;                // a cell ticked off the list
 
     static void Describe(TypeInfo<ShopScene>& t);
 

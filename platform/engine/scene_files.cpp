@@ -7,6 +7,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "platform/engine/json_input.h"
 #include "platform/engine/scene_json.h"
 #include "platform/engine/world.h"
 
@@ -18,6 +19,11 @@ using scene_json::Json;
 using scene_json::LoadState;
 using scene_json::Origin;
 using scene_json::Where;
+
+// Bounds on one load, far above any scene the game has: past them a file that nests or fans out
+// without end (a prefab using another many times at every level) fails at once, with the place.
+constexpr int kMaxHierarchyDepth = 64;
+constexpr int kMaxObjects = 20000;
 
 const std::vector<std::string>& EntryKeys() {
     static const std::vector<std::string> keys = {"id",       "name",       "active",      "position",
@@ -120,6 +126,8 @@ private:
     std::vector<Where> uses_;       // prefab uses being expanded, outermost first
     bool sceneChecks_ = true;
     int anonymousUses_ = 0;
+    int depth_ = 0;  // of the object being built below the roots
+    int objects_ = 0;
 };
 
 const Builder::Doc* Builder::LoadDoc(const std::filesystem::path& path, const Where* usedAt) {
@@ -314,6 +322,8 @@ bool Builder::ApplySet(Json& entry, Origin& origin, const std::string& path, con
         if (dot == std::string::npos) break;
         start = dot + 1;
     }
+    if (segments.size() > json_input::kMaxDepth)
+        return state.Fail(valueOrigin.at, "a path of more than " + std::to_string(json_input::kMaxDepth) + " steps");
     for (auto& s : segments)
         if (s.empty())
             return state.Fail(valueOrigin.at,
@@ -420,6 +430,9 @@ bool Builder::BuildObject(const Json& entry, const Origin& origin, Transform* pa
             return state.Fail(origin.Child(key).at, "unknown key \"" + key + "\" in an object entry" +
                                                         scene_json::NearMatch(key, EntryKeys()));
     }
+    if (++objects_ > kMaxObjects)
+        return state.Fail(origin.at, "more than " + std::to_string(kMaxObjects) +
+                                         " objects in one scene (do prefabs use each other over and over?)");
     std::string name = use.defaultName;
     if (auto it = entry.find("name"); it != entry.end()) {
         if (!it->is_string())
@@ -484,8 +497,13 @@ bool Builder::BuildObject(const Json& entry, const Origin& origin, Transform* pa
         const Origin list = origin.Child("children");
         if (!it->is_array())
             return state.Fail(list.at, "expected a list of object entries, got " + scene_json::Shown(*it));
+        if (!it->empty() && depth_ + 1 >= kMaxHierarchyDepth)
+            return state.Fail(list.at, "objects nested more than " + std::to_string(kMaxHierarchyDepth) +
+                                           " levels deep");
+        ++depth_;
         for (size_t i = 0; i < it->size(); ++i)
             if (!BuildEntry((*it)[i], list.Child(i), &object.transform(), "GameObject")) return false;
+        --depth_;
     }
     return true;
 }
@@ -500,19 +518,16 @@ bool Builder::ApplyTransform(GameObject& object, const std::string& key, const J
         t.SetLocalPosition({v[0], v[1], v[2]});
     } else if (key == "rotation") {
         float v[3] = {0, 0, 0};
-        if (value.is_number())
-            v[2] = value.get<float>();
-        else if (!scene_json::ReadVec(value, 2, 3, v))
+        if (!(value.is_number() ? json_input::ToFloat(value, v[2]) : scene_json::ReadVec(value, 2, 3, v)))
             return state.Fail(origin.at, "expected degrees about z, or [x, y, z] in degrees, got " +
                                              scene_json::Shown(value));
         t.SetLocalEulerAngles({v[0], v[1], v[2]});
     } else {
         float v[3] = {1, 1, 1};
-        if (value.is_number())
-            v[0] = v[1] = v[2] = value.get<float>();
-        else if (!scene_json::ReadVec(value, 2, 3, v))
+        if (!(value.is_number() ? json_input::ToFloat(value, v[0]) : scene_json::ReadVec(value, 2, 3, v)))
             return state.Fail(origin.at,
                               "expected a number, [x, y] or [x, y, z], got " + scene_json::Shown(value));
+        if (value.is_number()) v[1] = v[2] = v[0];
         t.SetLocalScale({v[0], v[1], v[2]});
     }
     return true;
@@ -562,6 +577,7 @@ bool Builder::Camera(const Json& camera, const Origin& origin) {
             return false;
         }
     }
+    if (type->afterLoad) afterLoad_.push_back({&component, origin, std::nullopt});
     return true;
 }
 
@@ -687,7 +703,8 @@ StagedScene SceneFiles::BuildPrefab(World& world, std::string_view prefabName, b
     return {std::string(prefabName), std::move(builder.roots), std::move(builder.state.error)};
 }
 
-std::vector<std::string> ValidateAll(const std::filesystem::path& assetsDir) {
+std::vector<std::string> ValidateAll(const std::filesystem::path& assetsDir,
+                                     const std::function<void(World&)>& prepare) {
     std::vector<std::string> errors;
     SceneFiles files(assetsDir);
     if (!files.buildListError().empty()) errors.push_back(files.buildListError());
@@ -713,6 +730,7 @@ std::vector<std::string> ValidateAll(const std::filesystem::path& assetsDir) {
     std::sort(prefabs.begin(), prefabs.end());
 
     World scratch;
+    if (prepare) prepare(scratch);
     auto check = [&](StagedScene staged) {
         for (GameObject* root : staged.roots) scratch.Discard(*root);
         if (!staged.error.empty()) errors.push_back(std::move(staged.error));

@@ -56,9 +56,12 @@
 // other, placed at the offending value.
 //
 // Every error is one line: "<file> at <JSON pointer>: <what was expected>", or
-// "<file> at line L, column C: malformed JSON: ..."; the first error stops the load.
+// "<file> at line L, column C: malformed JSON: ..."; the first error stops the load. A file nested
+// more than 64 levels deep, objects more than 64 levels deep or a load of more than 20000 objects
+// is an error too.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,7 +95,9 @@ private:
 // Builds the build list's scenes, any other scene file and every prefab in a scratch world, and
 // returns one error line per bad file; empty when everything loads. A prefab is checked in full
 // through each scene's use of it, and on its own for its own defects only. Note that the scratch world,
-// like every World, starts with clean class-wide state.
-std::vector<std::string> ValidateAll(const std::filesystem::path& assetsDir);
+// like every World, starts with clean class-wide state. `prepare`, when given, readies it first
+// with the services the components' own load checks use (the image library, for sprites).
+std::vector<std::string> ValidateAll(const std::filesystem::path& assetsDir,
+                                     const std::function<void(World&)>& prepare = {});
 
 }  // namespace ws

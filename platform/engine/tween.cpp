@@ -378,6 +378,13 @@ size_t Tweens::ActiveCount() const {
                                              [this](uint32_t i) { return records_[i].live(); }));
 }
 
+size_t Tweens::ActiveCount(const GameObject& target) const {
+    const SlotId slot = target.slot();
+    return static_cast<size_t>(std::count_if(active_.begin(), active_.end(), [this, slot](uint32_t i) {
+        return records_[i].live() && records_[i].target == slot;
+    }));
+}
+
 // --- running ---
 
 bool Tweens::Begin(uint32_t index, GameObject& target) {

@@ -106,6 +106,8 @@ public:
     int KillAll(const GameObject& target, bool complete = false);
     void KillAll();
     size_t ActiveCount() const;
+    // The tweens running on one object, delayed ones included.
+    size_t ActiveCount(const GameObject& target) const;
 
     // Step 8 of the frame.
     void Advance(double gameDelta, double realDelta);

@@ -43,10 +43,10 @@ struct TypeInfoBase;
 // What a field holds, and how the loader reaches into a value of that type.
 struct FieldType {
     FieldKind kind = FieldKind::Int;
-    // Int and Float: store a scene value at the field's own width; setInt is false when the
-    // value does not fit.
+    // Int and Float: store a scene value at the field's own width; false when the value does
+    // not fit.
     std::function<bool(void* value, long long)> setInt;
-    std::function<void(void* value, double)> setFloat;
+    std::function<bool(void* value, double)> setFloat;
     // Enum: the names scene data may use (an int is accepted too).
     std::vector<std::pair<std::string, int>> enumValues;
     std::function<void(void* value, int)> setEnum;
@@ -354,7 +354,13 @@ FieldType FieldTypeOf() {
         };
     } else if constexpr (std::is_floating_point_v<F>) {
         t.kind = FieldKind::Float;
-        t.setFloat = [](void* v, double d) { *static_cast<F*>(v) = static_cast<F>(d); };
+        t.setFloat = [](void* v, double d) {
+            // Narrowing a value beyond the type's range is undefined, not infinity.
+            const bool fits = !(d > static_cast<double>(std::numeric_limits<F>::max()) ||
+                                d < static_cast<double>(std::numeric_limits<F>::lowest()));
+            if (fits) *static_cast<F*>(v) = static_cast<F>(d);
+            return fits;
+        };
     } else if constexpr (std::is_same_v<F, std::string>) t.kind = FieldKind::String;
     else if constexpr (std::is_same_v<F, Vec2>) t.kind = FieldKind::Vec2;
     else if constexpr (std::is_same_v<F, Vec3>) t.kind = FieldKind::Vec3;

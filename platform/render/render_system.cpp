@@ -1,6 +1,7 @@
 #include "platform/render/render_system.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
@@ -10,6 +11,8 @@
 namespace ws {
 
 namespace {
+
+constexpr Color kLetterboxBars{0, 0, 0, 1};
 
 void CollectFrom(GameObject& object, std::vector<Drawable*>& out) {
     if (!object.activeInHierarchy() || object.destroyRequested()) return;
@@ -47,7 +50,17 @@ void RenderSystem::RenderNow(World& world) {
     }
     const View view = View::Of(world, renderer->OutputSize());
     renderer->SetClip(nullptr);
-    renderer->Clear(view.background);
+    const PixelRect port{static_cast<int>(std::lround(view.viewport.x)), static_cast<int>(std::lround(view.viewport.y)),
+                         static_cast<int>(std::lround(view.viewport.width)),
+                         static_cast<int>(std::lround(view.viewport.height))};
+    if (view.letterboxed) {
+        // Bars where the screen's shape lies outside the supported range; the scene only inside.
+        renderer->Clear(kLetterboxBars);
+        renderer->SetClip(&port);
+        renderer->FillRect(view.viewport, view.background);
+    } else {
+        renderer->Clear(view.background);
+    }
 
     CollectSorted(world, collected_);
     drawn_.clear();
@@ -69,6 +82,7 @@ void RenderSystem::RenderNow(World& world) {
     }
     list.Flush();
     stats_.batches = list.batchesSent();
+    renderer->SetClip(nullptr);  // the interface and the ads use the whole screen
 
     std::stable_sort(screenPasses_.begin(), screenPasses_.end(),
                      [](const ScreenPass* a, const ScreenPass* b) { return a->screenOrder() < b->screenOrder(); });

@@ -75,7 +75,7 @@ void SdlBackend::BeginFrame(World& world) {
     if (events_.toggleFullscreen) ToggleFullscreen();
     for (const RawInput& r : events_.input) input_->Push(r);
     Camera::SetScreen(world, {output.width, output.height});
-    if (events_.paused) world.SetAppPaused(*events_.paused);
+    if (events_.paused) world.SetAppPaused(*events_.paused, "window");
     if (world.keepScreenAwake() != keepingAwake_) {
         keepingAwake_ = world.keepScreenAwake();
         if (keepingAwake_) SDL_DisableScreenSaver();

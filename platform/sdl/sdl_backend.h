@@ -1,8 +1,9 @@
 #pragma once
 // The windowed backend: a resizable, high-DPI aware SDL window (1280x720 unless told otherwise,
 // F11 toggles full screen) with an accelerated, vsynced SDL_Renderer, or a software one where
-// acceleration is missing. Each frame it reads SDL's events into the input model, pauses and
-// resumes the app with the window's focus, keeps the screen awake on request, and presents.
+// acceleration is missing. Each frame it reads SDL's events into the input model, pauses the app
+// while the window is minimised or hidden (the "window" reason), keeps the screen awake on
+// request, and presents.
 
 #include <cstdint>
 #include <memory>

@@ -222,6 +222,21 @@ TEST(Press, APressOverTheInterfaceReachesNoWorldCollider) {
     EventSystem::Of(r.tw.world()).RemoveHitTester(ui);
 }
 
+// On a letterboxed screen the bars are no part of the scene: a stove parked below the view is not
+// pressed by a tap in the bar where it would be, and the tap counts as off the game.
+TEST(Press, ATapInALetterboxBarReachesNothingParkedThere) {
+    Rig r;
+    Camera::SetScreen(r.tw.world(), {720, 1280});
+    r.Pressable("parked stove", {0, -12});
+    const Vec2 at = r.in.ScreenOf({0, -12});
+    ASSERT_LT(at.y, 370) << "in the bottom bar";
+    r.in.Tap({0, -12});
+    EXPECT_TRUE(r.j.lines.empty());
+    r.Pressable("pan", {0, 0});
+    r.in.Tap({0, 0});
+    EXPECT_EQ(r.j.lines, (std::vector<std::string>{"pan:begin", "pan:end"}));
+}
+
 TEST(Press, AControlThatHidesInAnswerToThePressStillKeepsItFromTheWorld) {
     // The interface answers presses before the router does; over-interface is decided from the
     // frame's input, before any of that runs.

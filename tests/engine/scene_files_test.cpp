@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -401,6 +402,18 @@ const BadCase kBadCases[] = {
      "this entry uses no \"prefab\""},
     {"unknown camera field", R"({"camera": {"zoom": 2}})", "scenes/Case.json at /camera/zoom",
      "Camera has no field \"zoom\""},
+    {"number beyond a double", R"({"objects": [{"name": "a"}, {"position": [0, 1e400]}]})",
+     "scenes/Case.json at /objects/1/position/1", "number 1e400 is out of range"},
+    {"negative number beyond a double", R"({"camera": {"orthographicSize": -3e308}})",
+     "scenes/Case.json at /camera/orthographicSize", "number -3e308 is out of range"},
+    {"number beyond a float field", R"({"objects": [{"components": [{"type": "TestMover", "Speed": 1e300}]}]})",
+     "scenes/Case.json at /objects/0/components/0/Speed", "number 1e+300 is out of range for this field"},
+    {"position beyond a float", R"({"objects": [{"position": [1e39, 0]}]})",
+     "scenes/Case.json at /objects/0/position", "expected [x, y] or [x, y, z]"},
+    {"scale beyond a float", R"({"objects": [{"scale": -1e39}]})", "scenes/Case.json at /objects/0/scale",
+     "expected a number, [x, y] or [x, y, z]"},
+    {"number beyond a double in a prefab", R"({"objects": [{"prefab": "bad/overflow"}]})",
+     "prefabs/bad/overflow.json at /components/0/Speed", "number 1e999 is out of range (used at "},
 };
 
 class SceneFilesErrors : public SceneFilesTest, public ::testing::WithParamInterface<BadCase> {
@@ -416,6 +429,7 @@ protected:
         WriteFile(dir / "prefabs/bad/field.json", R"({"components": [{"type": "TestMover", "Speed": "x"}]})");
         WriteFile(dir / "prefabs/bad/outside.json",
                   R"({"components": [{"type": "TestMover", "Next": "#chef"}]})");
+        WriteFile(dir / "prefabs/bad/overflow.json", R"({"components": [{"type": "TestMover", "Speed": 1e999}]})");
     }
 };
 
@@ -466,6 +480,7 @@ TEST_F(SceneFilesTest, BadBuildListsAreReported) {
         {R"(["A", "sub/B"])", "build.json at /1: expected a scene name"},
         {R"(["A", "B", "A"])", "build.json at /2: scene \"A\" is listed twice"},
         {R"(["A",)", "build.json at line 1, column 6: malformed JSON"},
+        {R"(["A", 1e400])", "build.json at /1: number 1e400 is out of range"},
     };
     for (auto& c : cases) {
         test::TempDir dir;
@@ -477,6 +492,87 @@ TEST_F(SceneFilesTest, BadBuildListsAreReported) {
     }
     test::TempDir empty;
     EXPECT_NE(SceneFiles(empty.path()).buildListError().find("no such file"), std::string::npos);
+}
+
+// --- files that nest or fan out without end: an error at once, in the loader and in validation ---
+
+std::string Nested(const std::string& open, const std::string& inner, const std::string& close, int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += open;
+    text += inner;
+    for (int i = 0; i < levels; ++i) text += close;
+    return text;
+}
+
+TEST_F(SceneFilesTest, RunawayNestingAndFanOutFailWithTheirPlace) {
+    const struct {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> write;
+        std::string where;   // relative to the assets folder
+        std::string expect;
+    } cases[] = {
+        {"children 8000 deep",
+         [](const std::filesystem::path& d) {
+             WriteFile(d / "scenes/Case.json",
+                       R"({"objects": [)" + Nested(R"({"name": "n", "children": [)", "{}", "]}", 8000) + "]}");
+         },
+         "scenes/Case.json at /objects/0/children/0/children/0/", "nested deeper than 64 levels"},
+        {"a 200000-deep array as a prefab override",
+         [](const std::filesystem::path& d) {
+             WriteFile(d / "prefabs/p/knife.json", R"({"name": "Knife"})");
+             WriteFile(d / "scenes/Case.json", R"({"objects": [{"prefab": "p/knife", "set": {"name": )" +
+                                                   Nested("[", "1", "]", 200000) + "}}]}");
+         },
+         "scenes/Case.json at /objects/0/set/name/0/0/0/", "nested deeper than 64 levels"},
+        {"a set path 100000 steps long",
+         [](const std::filesystem::path& d) {
+             WriteFile(d / "prefabs/p/knife.json", R"({"name": "Knife", "look": {}})");
+             std::string path = "look";
+             for (int i = 0; i < 100000; ++i) path += ".x";
+             WriteFile(d / "scenes/Case.json",
+                       R"({"objects": [{"prefab": "p/knife", "set": {")" + path + R"(": 1}}]})");
+         },
+         "scenes/Case.json at /objects/0/set/look.x.x", "a path of more than 64 steps"},
+        {"objects 100 deep through prefabs, each file shallow",
+         [](const std::filesystem::path& d) {
+             for (int i = 0; i < 5; ++i) {
+                 const std::string next = i < 4 ? R"({"prefab": "deep/)" + std::to_string(i + 1) + R"("})" : "{}";
+                 WriteFile(d / ("prefabs/deep/" + std::to_string(i) + ".json"),
+                           Nested(R"({"children": [)", next, "]}", 20));
+             }
+             WriteFile(d / "scenes/Case.json", R"({"objects": [{"prefab": "deep/0"}]})");
+         },
+         "prefabs/deep/3.json at /children/0/", "objects nested more than 64 levels deep"},
+        {"a prefab fanning out 24 levels",
+         [](const std::filesystem::path& d) {
+             for (int i = 0; i < 24; ++i) {
+                 const std::string use = R"({"prefab": "fan/)" + std::to_string(i + 1) + R"("})";
+                 WriteFile(d / ("prefabs/fan/" + std::to_string(i) + ".json"),
+                           i < 23 ? R"({"children": [)" + use + ", " + use + "]}" : "{}");
+             }
+             WriteFile(d / "scenes/Case.json", R"({"objects": [{"prefab": "fan/0"}]})");
+         },
+         "prefabs/fan/", "more than 20000 objects in one scene"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        c.write(dir.path());
+        WriteFile(dir.path() / "scenes/build.json", R"(["Case"])");
+        const std::string where = (dir.path() / c.where).generic_string();
+
+        test::TestWorld w;
+        w->scenes().SetLoader(std::make_unique<SceneFiles>(dir.path()));
+        const std::string error = w->scenes().LoadNow("Case");
+        EXPECT_EQ(error.rfind(where, 0), 0u) << error.substr(0, 300);
+        EXPECT_NE(error.find(c.expect), std::string::npos) << error.substr(0, 300);
+        EXPECT_EQ(w->ObjectCount(), 0u);
+
+        const std::vector<std::string> errors = ValidateAll(dir.path());
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors.front().rfind(where, 0), 0u) << errors.front().substr(0, 300);
+        EXPECT_NE(errors.front().find(c.expect), std::string::npos) << errors.front().substr(0, 300);
+    }
 }
 
 // --- a failing load leaves the running scene alone ---

@@ -1,6 +1,13 @@
 #include "platform/services/ads/ad_simulation.h"
 
+#include <cmath>
+
 namespace ws {
+
+double Later(double now, double delay) {
+    const double due = now + delay;
+    return delay > 0 && !(due > now) ? std::nextafter(now, HUGE_VAL) : due;
+}
 
 uint64_t SimTimeline::At(double due, Action action) {
     const uint64_t id = next_++;

@@ -22,6 +22,11 @@ struct DeviceProbe {
     bool Online() const { return !online || online(); }
 };
 
+// `now + delay`, and for a positive delay always after `now`. On a clock so large that the delay
+// is lost in rounding, a timer that re-arms itself would otherwise come due again at the same
+// moment, again and again, and the clock would never move on.
+double Later(double now, double delay);
+
 // Actions due at moments of a clock; equal moments keep the order they were added in.
 class SimTimeline {
 public:

@@ -5,8 +5,8 @@
 // advances them on the world's real clock at the start of every frame.
 //
 // While a full-screen ad is on screen the game is in the background, as on a phone: the world's
-// app pause is set at the start of the frame after the ad opens and cleared at the start of the
-// frame after it closes.
+// app pause (reason "ad") is set at the start of the frame after the ad opens and cleared at the
+// start of the frame after it closes.
 
 #include <memory>
 

@@ -114,7 +114,7 @@ void Impl::ScheduleRefresh(BannerRecord& b) {
     const double every = config.primary.Format(b.format).refreshSeconds;
     if (every <= 0) return;
     timeline.Cancel(b.refreshEvent);
-    b.refreshEvent = timeline.At(now + every, [this, id = b.id] {
+    b.refreshEvent = timeline.At(Later(now, every), [this, id = b.id] {
         BannerRecord* rec = FindBanner(id);
         if (!rec) return;
         rec->refreshEvent = 0;

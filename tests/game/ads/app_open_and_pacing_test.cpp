@@ -69,6 +69,20 @@ TEST_F(AppOpenTest, ResumeAfterOurOwnFullScreenAdShowsNothingTheNextOneDoes) {
     EXPECT_EQ(w.primary().showCalls("open"), 1);
 }
 
+TEST_F(AppOpenTest, TheResumeItsOwnCloseBringsShowsNoSecondAppOpenAd) {
+    appOpen->ShowAppOpenAd();
+    EXPECT_TRUE(appOpen->AdShowing);
+    w.primary().Closed("open");
+    w.Frame();
+    ASSERT_TRUE(w.primary().FillLoad("open"));  // the reload after the close
+    w.Frame();
+    ASSERT_TRUE(appOpen->IsAdAvailable());
+    Resume();  // the app comes back from under its own ad
+    EXPECT_EQ(w.primary().showCalls("open"), 1);
+    Resume();  // a real return from the background
+    EXPECT_EQ(w.primary().showCalls("open"), 2);
+}
+
 TEST_F(AppOpenTest, RewardedAdAlsoSuppressesTheNextResume) {
     ASSERT_TRUE(w.primary().FillLoad("video"));
     w.Frame();

@@ -5,7 +5,7 @@
 
 #include "game/audio/bg_sound_controller.h"
 #include "game/audio/particle_player.h"
-#include "tests/game/spine_fixture.h"
+#include "tests/game/interaction/spine_fixture.h"
 
 namespace ws {
 namespace {

@@ -6,7 +6,11 @@
 #include "game/flow/camera_controller.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/input/event_system.h"
-#include "tests/game/spine_fixture.h"
+#include "platform/render/ui/button.h"
+#include "platform/render/ui/canvas.h"
+#include "platform/render/ui/image.h"
+#include "platform/render/ui/rect_transform.h"
+#include "tests/game/interaction/spine_fixture.h"
 
 namespace ws {
 namespace {
@@ -73,6 +77,19 @@ TEST(CameraController, ABackgroundAsWideAsTheViewCannotBePanned) {
     p.Move(-4);
     p.Move(5);
     EXPECT_NEAR(p.x(), 1, 1e-4);
+    p.Up();
+}
+
+TEST(CameraController, ABackgroundNarrowerThanTheViewKeepsTheCameraOnItsMiddle) {
+    SpineWorld w;
+    Panning p(w, 12, 1.5f);
+    EXPECT_EQ(p.pan->minimum_CameraX, 1.5f);
+    EXPECT_EQ(p.pan->maximum_CameraX, 1.5f);
+    p.Down(0);
+    p.Move(-3);
+    EXPECT_NEAR(p.x(), 1.5f, 1e-4);
+    p.Move(3);
+    EXPECT_NEAR(p.x(), 1.5f, 1e-4);
     p.Up();
 }
 
@@ -144,6 +161,37 @@ TEST(CameraController, PressesOnTheInterfaceOrWithASelectionNeverPan) {
     EXPECT_NEAR(p.x(), 0, 1e-4);
     p.Up();
     EventSystem::Of(w.tw.world()).SetSelected(nullptr);
+    p.Down(0);
+    p.Move(-3);
+    EXPECT_NEAR(p.x(), 3, 1e-3);
+}
+
+// Through the real interface: a tap on a button leaves it selected, and the interface clears the
+// selection when the next press begins elsewhere; that press still began with a selection, so it
+// never pans. The press after it does.
+TEST(CameraController, APressThatBeginsWhileAButtonIsSelectedNeverPans) {
+    SpineWorld w;
+    Panning p(w, 40);
+    GameObject& canvas = w.tw.Create("Canvas");
+    canvas.AddComponent<ui::Canvas>();
+    GameObject& pause = w.tw.Create("Pause button", &canvas);
+    auto& rect = pause.AddComponent<ui::RectTransform>();
+    rect.anchorMin = rect.anchorMax = rect.pivot = {0, 1};
+    rect.size = {150, 150};
+    pause.AddComponent<ui::Image>();
+    pause.AddComponent<ui::Button>();
+    const ScreenSize s = Camera::Screen(w.tw.world());
+    w.in.source().Push(RawInput::Mouse(RawInput::Kind::Down, {20, static_cast<float>(s.height) - 20}));
+    w.tw.Frames(1);
+    w.in.source().Push(RawInput::Mouse(RawInput::Kind::Up, {20, static_cast<float>(s.height) - 20}));
+    w.tw.Frames(1);
+    ASSERT_EQ(EventSystem::Of(w.tw.world()).selected(), &pause);
+
+    p.Down(0);
+    EXPECT_EQ(EventSystem::Of(w.tw.world()).selected(), nullptr) << "the press elsewhere cleared it";
+    p.Move(-3);
+    EXPECT_NEAR(p.x(), 0, 1e-4);
+    p.Up();
     p.Down(0);
     p.Move(-3);
     EXPECT_NEAR(p.x(), 3, 1e-3);

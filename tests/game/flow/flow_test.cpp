@@ -13,15 +13,20 @@
 #include "game/ads/app_open_ad_manager.h"
 #include "game/flow/final_scene.h"
 #include "game/flow/next_scene_calling.h"
+#include "game/flow/open_link.h"
+#include "game/flow/pause_panel.h"
 #include "game/flow/rewarded_video.h"
 #include "game/flow/store_listing.h"
 #include "game/state/game_manager.h"
 #include "game/state/scene_catalogue.h"
+#include "platform/audio/audio_service.h"
+#include "platform/audio/headless_audio.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/services.h"
 #include "platform/render/animator.h"
 #include "platform/render/ui/button.h"
 #include "platform/render/ui/image.h"
+#include "platform/render/ui/toast.h"
 #include "platform/render/ui/ui_system.h"
 #include "platform/services/analytics/recording_analytics.h"
 #include "tests/support/test_input.h"
@@ -395,6 +400,31 @@ TEST_F(FlowTest, RateButtonsOpenTheStoreListingSetting) {
     }
 }
 
+// A device with nothing to open links with: the player is told so in a toast that goes by itself.
+TEST_F(FlowTest, ALinkThatCannotBeOpenedIsToldInAToast) {
+    struct NoBrowser : UrlOpener {
+        bool Open(std::string_view) override { return false; }
+    };
+    tw->Provide<UrlOpener>(std::make_shared<NoBrowser>());
+    Load("0.MainMenu");
+    tw.Frames(2);
+    Rect r;
+    ASSERT_TRUE(ui::UiSystem::Find(tw.world())->ScreenRectOf(Object("Rate"), r));
+    InputSource& input = InputState::Install(tw.world()).source();
+    input.Push(RawInput::Mouse(RawInput::Kind::Down, {r.x + r.width / 2, r.y + r.height / 2}));
+    tw.Frames(1);
+    input.Push(RawInput::Mouse(RawInput::Kind::Up, {r.x + r.width / 2, r.y + r.height / 2}));
+    tw.Frames(1);
+    ui::Toast* toast = ui::Toast::Current(tw.world());
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->message(), kCannotOpenLink);
+    EXPECT_TRUE(tw.log().Contains("no URL opener", LogLevel::Warning) || tw.log().Contains("refused", LogLevel::Warning));
+    tw.Step(ui::Toast::kSeconds - 0.2);
+    EXPECT_NE(ui::Toast::Current(tw.world()), nullptr);
+    tw.Step(0.3);
+    EXPECT_EQ(ui::Toast::Current(tw.world()), nullptr);
+}
+
 // --- main menu ---
 
 class MenuTest : public FlowTest {
@@ -434,7 +464,7 @@ TEST_F(MenuTest, AsksForTheBannerASecondAfterOpening) {
     EXPECT_EQ(ads->Count("Show_SmallBanner1"), 1);
 }
 
-TEST_F(MenuTest, BackKeyOpensTheExitBoxOnlyFromThePlainMenu) {
+TEST_F(MenuTest, BackKeyOpensTheExitBoxAndClosesItAgain) {
     ExpectPlain();
     input->BackKey();
     EXPECT_TRUE(Shown("Exit box"));
@@ -446,13 +476,10 @@ TEST_F(MenuTest, BackKeyOpensTheExitBoxOnlyFromThePlainMenu) {
     EXPECT_TRUE(tw.log().Contains("upadate", LogLevel::Debug));
 
     tw.log().lines.clear();
-    input->BackKey();
-    EXPECT_FALSE(tw.log().Contains("upadate")) << "the box is open: the key does nothing";
-    EXPECT_TRUE(Shown("Exit box"));
-
-    Click("No");
+    input->BackKey();  // the box is the topmost panel: the key closes it, as its cancel button does
     ExpectPlain();
     EXPECT_TRUE(tw.log().Contains("no", LogLevel::Debug));
+    EXPECT_FALSE(tw.log().Contains("upadate")) << "and does not open it again in the same frame";
 
     input->BackKey();
     Click("Yes");
@@ -460,22 +487,26 @@ TEST_F(MenuTest, BackKeyOpensTheExitBoxOnlyFromThePlainMenu) {
     EXPECT_TRUE(tw.log().Contains("yes", LogLevel::Debug));
 }
 
-TEST_F(MenuTest, PrivacyPanelHoldsTheBackKeyUntilClosed) {
+TEST_F(MenuTest, BackKeyClosesThePrivacyPanel) {
     Click("Privacy");
     EXPECT_TRUE(Shown("Privacy panel"));
     EXPECT_TRUE(Shown("Close privacy"));
     EXPECT_FALSE(Shown("Play"));
     EXPECT_FALSE(RateWorks());
     EXPECT_FALSE(Shown("Privacy"));
+    EXPECT_FALSE(Shown("Promo tile 0")) << "the panel's own list of what it hides";
 
     input->BackKey();
-    EXPECT_FALSE(Shown("Exit box"));
-
-    Click("Close privacy");
     ExpectPlain();
     EXPECT_FALSE(Shown("Close privacy"));
+    EXPECT_TRUE(Shown("Promo tile 0"));
     input->BackKey();
     EXPECT_TRUE(Shown("Exit box"));
+    Click("No");
+
+    Click("Privacy");
+    Click("Close privacy");
+    ExpectPlain();
 }
 
 TEST_F(MenuTest, PlayGoesToTheLoadingSceneOneSecondLaterWithoutAnInterstitialNext) {
@@ -595,6 +626,126 @@ TEST_F(LocksTest, AFailedVideoFlashesTheNoInternetPanelForASecond) {
     tw.Step(0.1);
     EXPECT_FALSE(tw->Find("No internet")) << "hidden again";
     ExpectOpen("WatchAd (1)", false);
+}
+
+// --- the back key on every screen ---
+
+// The back key never leads to a dead end: it closes the topmost panel, opens the pause panel in
+// the shop and a dish, and goes back from the dish selection to the menu and from the final scene
+// to the dish selection. (The menu's exit box and privacy panel: MenuTest.)
+TEST_F(FlowTest, TheBackKeyGoesBackOnEveryScreen) {
+    const struct {
+        const char* scene;
+        const char* leadsTo;  // null: stays, with the pause panel opened and closed again
+    } screens[] = {
+        {"1_DishSelect", "0.MainMenu"},
+        {"9_FinalScene", "1_DishSelect"},
+        {"2_ShopScene", nullptr},
+        {"3_ChowMein", nullptr},
+    };
+    for (const auto& c : screens) {
+        SCOPED_TRACE(c.scene);
+        Load(c.scene);
+        tw.Frames(2);
+        test::TestInput input(tw);
+        input.BackKey();
+        if (c.leadsTo) {
+            EXPECT_TRUE(StepUntil("10_Loading", 1));
+            EXPECT_TRUE(StepUntil(c.leadsTo));
+            continue;
+        }
+        PausePanel* pause = nullptr;
+        tw->ForEachComponent([&](Component& component) {
+            if (auto* p = dynamic_cast<PausePanel*>(&component)) pause = p;
+        });
+        ASSERT_NE(pause, nullptr);
+        EXPECT_TRUE(pause->isOpen());
+        input.BackKey();
+        EXPECT_FALSE(pause->isOpen());
+        EXPECT_EQ(Scene(), c.scene);
+    }
+}
+
+TEST_F(LocksTest, TheBackKeyClosesTheNoInternetPanelFirst) {
+    Open({});
+    locks->unsucesfull();
+    test::TestInput input(tw);
+    input.BackKey();
+    EXPECT_FALSE(Object("No internet").activeSelf());
+    tw.Step(1);
+    EXPECT_EQ(Scene(), "1_DishSelect") << "the panel took the key";
+    input.BackKey();
+    EXPECT_TRUE(StepUntil("0.MainMenu"));
+}
+
+// --- sounds ---
+
+// Every button the player can see makes the press sound, through the sound manager of its scene,
+// whatever the button then does; with the sound switched off it is silent. Each button is tapped
+// through the pointer in a fresh copy of its scene.
+TEST(ButtonSounds, EveryButtonOnEveryScreenMakesThePressSound) {
+    const char* const scenes[] = {"Splash", "0.MainMenu", "1_DishSelect", "2_ShopScene", "3_ChowMein",
+                                  "9_FinalScene", "PaintDemo"};
+    int tapped = 0;
+    for (const char* scene : scenes) {
+        for (size_t index = 0;; ++index) {
+            test::TestWorld tw;
+            ProvideAnalytics(tw.world(), std::make_shared<RecordingAnalytics>());
+            auto device = std::make_unique<HeadlessAudio>([&tw] { return tw->time().unscaledTime; });
+            HeadlessAudio& audio = *device;
+            AudioService::Install(tw.world(), std::move(device), AudioService::DefaultClipFolder());
+            ASSERT_EQ(tw.LoadGameScene(scene), "") << scene;
+            tw.Frames(2);
+            std::vector<ui::Button*> buttons;
+            tw->ForEachComponent([&](Component& c) {
+                if (auto* b = dynamic_cast<ui::Button*>(&c); b && b->IsInteractable()) buttons.push_back(b);
+            });
+            if (index >= buttons.size()) break;
+            ui::Button& button = *buttons[index];
+            const std::string name = std::string(scene) + " / " + button.gameObject().name();
+            auto* ui = ui::UiSystem::Find(tw.world());
+            Rect r;
+            ASSERT_TRUE(ui->ScreenRectOf(button.gameObject(), r)) << name;
+            const Vec2 at{r.x + r.width / 2, r.y + r.height / 2};
+            if (ui->HitTest(at) && ui->HitTest(at) != &button.gameObject() &&
+                !ui->HitTest(at)->transform().IsChildOf(button.transform()))
+                continue;  // under another control: that one is tapped in its own turn
+            InputSource& input = InputState::Install(tw.world()).source();
+            input.Push(RawInput::Mouse(RawInput::Kind::Down, at));
+            tw.Frames(1);
+            input.Push(RawInput::Mouse(RawInput::Kind::Up, at));
+            tw.Frames(1);
+            int presses = 0;
+            for (const auto& p : audio.played()) presses += p.clip == "button.wav";
+            EXPECT_EQ(presses, 1) << name;
+            ++tapped;
+        }
+    }
+    EXPECT_GT(tapped, 20);
+}
+
+TEST_F(LocksTest, AnOpenedLockSoundsOnceAndTheSoundSwitchSilencesThePress) {
+    auto device = std::make_unique<HeadlessAudio>([this] { return tw->time().unscaledTime; });
+    HeadlessAudio& audio = *device;
+    AudioService& service = AudioService::Install(tw.world(), std::move(device), AudioService::DefaultClipFolder());
+    Open({});
+    auto count = [&](const char* clip) {
+        int n = 0;
+        for (const auto& p : audio.played()) n += p.clip == clip;
+        return n;
+    };
+    GameManager::activeReward = 1;
+    locks->Sucess();
+    locks->Sucess();  // reported twice: one sound
+    EXPECT_EQ(count("unlock.wav"), 1);
+    service.SetSoundOn(false);
+    Click("Chow Mein");
+    ASSERT_EQ(count("button.wav"), 1);
+    for (const auto& p : audio.played()) {
+        if (p.clip == "button.wav") {
+            EXPECT_EQ(audio.AudibleVolume(p.voice), 0) << "the sound switch mutes it";
+        }
+    }
 }
 
 TEST_F(LocksTest, HintShowsForTwoAndAHalfSeconds) {

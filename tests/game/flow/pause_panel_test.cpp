@@ -52,12 +52,16 @@ Vec2 CentreOf(World& world, const std::string& name) {
     return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
 }
 
-// A dish scene's canvas as the dishes author it, with the pause prefab where the home button sat.
+// A dish scene's canvas as the dishes author it, with the pause prefab where the home button sat
+// and, after it in the scene, the dish's final button (drawn later by object order).
 const char* const kHostScene = R"json({ "name": "PauseHost", "objects": [
+  { "id": "served", "name": "Served", "components": [ { "type": "NextSceneCalling" } ] },
   { "name": "Canvas", "canvas": { "referenceResolution": [1920, 1080], "match": 0.5 },
     "children": [ { "name": "Backdrop", "rect": { "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0] },
                     "image": { "color": "#f6e7c9" } },
-                  { "prefab": "flow/pause_panel" } ] } ] })json";
+                  { "prefab": "flow/pause_panel" },
+                  { "prefab": "flow/big_button", "name": "Serve", "position": [560, -280], "rect": { "size": [440, 154] },
+                    "button": { "onClick": [ { "target": "#served", "method": "ForSelectionScene", "int": 7 } ] } } ] } ] })json";
 
 class PausePanelTest : public ::testing::Test {
 protected:
@@ -107,6 +111,30 @@ TEST_F(PausePanelTest, OpeningFreezesTheDishAndResumeGivesTheTimeBack) {
     EXPECT_EQ(tw->time().timeScale, 0.5f);
     tw.Step(1);
     EXPECT_GT(tw->time().time, frozenAt);
+}
+
+// The open panel stacks above every control of the scene whatever the scene's object order: the
+// final button after it in the file takes no tap while paused, and works once the panel is closed.
+TEST_F(PausePanelTest, TheOpenPanelCoversEveryControlOfTheScene) {
+    Tap("Pause button");
+    ASSERT_TRUE(PanelShown());
+    GameManager::Instance().sceneNumber2 = 0;
+    Tap("Serve");
+    EXPECT_EQ(GameManager::Instance().sceneNumber2, 0) << "the tap fell on the panel";
+    Tap("Resume");
+    Tap("Serve");
+    EXPECT_EQ(GameManager::Instance().sceneNumber2, 7);
+}
+
+TEST_F(PausePanelTest, TheBackKeyOpensThePanelAndClosesItAgain) {
+    input->BackKey();
+    EXPECT_TRUE(pause->isOpen());
+    EXPECT_TRUE(PanelShown());
+    EXPECT_EQ(tw->time().timeScale, 0);
+    input->BackKey();
+    EXPECT_FALSE(pause->isOpen());
+    EXPECT_FALSE(PanelShown());
+    EXPECT_EQ(tw->time().timeScale, 1);
 }
 
 TEST_F(PausePanelTest, TheSwitchesMuteShowTheirStateAndAreStored) {

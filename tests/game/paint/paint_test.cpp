@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <new>
 #include <optional>
@@ -20,6 +22,7 @@
 #include "game/paint/canvas_pixels.h"
 #include "game/paint/paint_readout.h"
 #include "game/paint/paint_stamps.h"
+#include "game/paint/paint_toolbar.h"
 #include "game/paint/tessor_masking.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/input/event_system.h"
@@ -32,6 +35,7 @@
 #include "platform/render/raw_texture.h"
 #include "platform/render/recording_renderer.h"
 #include "platform/render/sprite_renderer.h"
+#include "platform/render/ui/image.h"
 #include "platform/render/ui/text.h"
 #include "platform/render/ui/ui_system.h"
 #include "platform/sdl/sdl_image_codec.h"
@@ -1142,108 +1146,194 @@ TEST_F(PaintTest, PaintingAllocatesNothing) {
 // The demo scene as the headless app runs it: a mouse scratches the foil (brush, then star
 // stamps), two fingers paint the soup back, and the frame after is photographed. The picture goes
 // to $WS_PAINT_SHOT, or /tmp/paint_demo_strokes.png.
-TEST(PaintDemoTest, MouseAndTouchStrokesShowInTheHeadlessScreenshot) {
-    test::TestWorld tw;
-    const char* keep = std::getenv("WS_PAINT_SHOT");
-    const std::string shot = keep && *keep ? keep : "/tmp/paint_demo_strokes.png";
-    std::filesystem::remove(shot);
-    DisplayOptions options;
-    options.headless = true;
-    options.assetsDir = WS_ASSETS_DIR;
-    options.dataDir = tw.dataDir();
-    options.screenshotsAt = {{5.0, shot}};
-    std::string error;
-    auto backend = test::StartSdlHeadless(tw.world(), options, &error);
-    ASSERT_NE(backend, nullptr) << error;
-    InputSource& input = InputState::Install(tw.world()).source();
-    tw->scenes().SetLoader(std::make_unique<SceneFiles>(WS_ASSETS_DIR));
-    ASSERT_EQ(tw->scenes().LoadNow("PaintDemo"), "");
-    auto frame = [&] { test::RunFrame(*backend, tw.world()); };
-    auto screen = [&](Vec2 world) { return Camera::MainView(tw.world()).WorldToScreen(Vec3(world)).xy(); };
-    auto click = [&](const char* button) {
+// The paint demo scene on the headless backend, played through the pointer.
+struct DemoRun {
+    explicit DemoRun(std::vector<std::pair<double, std::string>> shots = {}) {
+        DisplayOptions options;
+        options.headless = true;
+        options.assetsDir = WS_ASSETS_DIR;
+        options.dataDir = tw.dataDir();
+        for (auto& [at, file] : shots) options.screenshotsAt.push_back({at, file});
+        std::string error;
+        backend = test::StartSdlHeadless(tw.world(), options, &error);
+        EXPECT_NE(backend, nullptr) << error;
+        input = &InputState::Install(tw.world()).source();
+        tw->scenes().SetLoader(std::make_unique<SceneFiles>(WS_ASSETS_DIR));
+        EXPECT_EQ(tw->scenes().LoadNow("PaintDemo"), "");
+    }
+    void Frame() { test::RunFrame(*backend, tw.world()); }
+    Vec2 Screen(Vec2 world) { return Camera::MainView(tw.world()).WorldToScreen(Vec3(world)).xy(); }
+    void Click(const char* button) {
         Rect r;
         ASSERT_TRUE(ui::UiSystem::Find(tw.world())->ScreenRectOf(*tw->Find(button), r)) << button;
         const Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
-        input.Push(RawInput::Mouse(RawInput::Kind::Down, centre));
-        frame();
-        input.Push(RawInput::Mouse(RawInput::Kind::Up, centre));
-        frame();
-    };
+        input->Push(RawInput::Mouse(RawInput::Kind::Down, centre));
+        Frame();
+        input->Push(RawInput::Mouse(RawInput::Kind::Up, centre));
+        Frame();
+    }
     // A mouse stroke through the points, 12 world units a frame.
-    auto stroke = [&](std::vector<Vec2> points) {
-        input.Push(RawInput::Mouse(RawInput::Kind::Down, screen(points[0])));
-        frame();
+    void Stroke(std::vector<Vec2> points) {
+        input->Push(RawInput::Mouse(RawInput::Kind::Down, Screen(points[0])));
+        Frame();
         for (size_t i = 1; i < points.size(); ++i) {
             const Vec2 a = points[i - 1], b = points[i];
             const int steps = std::max(1, static_cast<int>(Vec2::Distance(a, b) / 12));
             for (int k = 1; k <= steps; ++k) {
-                input.Push(RawInput::Mouse(RawInput::Kind::Move,
-                                           screen(a + (b - a) * (static_cast<float>(k) / steps))));
-                frame();
+                input->Push(RawInput::Mouse(RawInput::Kind::Move, Screen(a + (b - a) * (static_cast<float>(k) / steps))));
+                Frame();
             }
         }
-        input.Push(RawInput::Mouse(RawInput::Kind::Up, screen(points.back())));
-        frame();
-    };
-    frame();
-    auto* scratch = tw->Find("Scratch card")->GetComponent<TessorMasking>();
-    auto* reveal = tw->Find("Reveal picture")->GetComponent<TessorMasking>();
-    auto* scratchText = tw->Find("Scratch readout")->GetComponentInChildren<ui::Text>();
-    auto* revealText = tw->Find("Reveal readout")->GetComponentInChildren<ui::Text>();
+        input->Push(RawInput::Mouse(RawInput::Kind::Up, Screen(points.back())));
+        Frame();
+    }
+    TessorMasking& Canvas(const char* name) { return *tw->Find(name)->GetComponent<TessorMasking>(); }
+    const std::string& Readout(const char* name) { return tw->Find(name)->GetComponentInChildren<ui::Text>()->text; }
+
+    test::TestWorld tw;
+    std::unique_ptr<HeadlessBackend> backend;
+    InputSource* input = nullptr;
+};
+
+TEST(PaintDemoTest, MouseAndTouchStrokesShowInTheHeadlessScreenshot) {
+    const char* keep = std::getenv("WS_PAINT_SHOT");
+    const std::string shot = keep && *keep ? keep : "/tmp/paint_demo_strokes.png";
+    std::filesystem::remove(shot);
+    DemoRun run({{5.0, shot}});
+    run.Frame();
+    auto* scratch = run.tw->Find("Scratch card")->GetComponent<TessorMasking>();
+    auto* reveal = run.tw->Find("Reveal picture")->GetComponent<TessorMasking>();
+    auto* scratchText = run.tw->Find("Scratch readout")->GetComponentInChildren<ui::Text>();
+    auto* revealText = run.tw->Find("Reveal readout")->GetComponentInChildren<ui::Text>();
     ASSERT_TRUE(scratch && reveal && scratchText && revealText);
-    EXPECT_EQ(scratchText->text, "Scratch card: 0% transparent (measure -100.0)");
-    EXPECT_EQ(revealText->text, "Reveal: 100% transparent (measure 100.0)");
+    EXPECT_EQ(scratchText->text, "Scratch card: nothing scratched off yet");
+    EXPECT_EQ(revealText->text, "Soup: nothing painted back in yet");
 
     // Two fingers sweep the soup bowl back in with the large brush.
-    click("Large button");
+    run.Click("Large button");
     const float rows[2][3] = {{110, 50, -10}, {-60, -110, 80}};
     for (int finger = 0; finger < 2; ++finger)
-        input.Push(RawInput::Touch(RawInput::Kind::Down, finger, screen({110, rows[finger][0]})));
-    frame();
+        run.input->Push(RawInput::Touch(RawInput::Kind::Down, finger, run.Screen({110, rows[finger][0]})));
+    run.Frame();
     for (int pass = 0; pass < 3; ++pass) {
         for (int k = 0; k <= 30; ++k) {
             const float t = static_cast<float>(k) / 30, x = pass % 2 ? 480 - 370 * t : 110 + 370 * t;
             for (int finger = 0; finger < 2; ++finger) {
                 const float y = rows[finger][pass] +
                                 (k == 30 && pass < 2 ? (rows[finger][pass + 1] - rows[finger][pass]) : 0);
-                input.Push(RawInput::Touch(RawInput::Kind::Move, finger, screen({x, y})));
+                run.input->Push(RawInput::Touch(RawInput::Kind::Move, finger, run.Screen({x, y})));
             }
-            frame();
+            run.Frame();
         }
     }
     for (int finger = 0; finger < 2; ++finger)
-        input.Push(RawInput::Touch(RawInput::Kind::Up, finger, screen({480, rows[finger][2]})));
-    frame();
+        run.input->Push(RawInput::Touch(RawInput::Kind::Up, finger, run.Screen({480, rows[finger][2]})));
+    run.Frame();
     EXPECT_TRUE(reveal->enableTouch);
 
     // The mouse scratches a zigzag with the medium brush, then a row of stars.
-    click("Medium button");
-    stroke({{-500, 130}, {-420, 30}, {-340, 130}, {-260, 30}, {-180, 130}, {-100, 30}});
-    click("Stamp button");
+    run.Click("Medium button");
+    run.Stroke({{-500, 130}, {-420, 30}, {-340, 130}, {-260, 30}, {-180, 130}, {-100, 30}});
+    run.Click("Stamp button");
     EXPECT_EQ(scratch->drawMode, DrawMode::CustomBrush);
-    stroke({{-500, -110}, {-100, -110}});
-    stroke({{-480, -150}, {-300, -40}});
+    run.Stroke({{-500, -110}, {-100, -110}});
+    run.Stroke({{-480, -150}, {-300, -40}});
     EXPECT_FALSE(scratch->enableTouch);
 
-    while (tw->time().time < 5.2) frame();
-    EXPECT_EQ(backend->screenshotsWritten(), 1);
+    while (run.tw->time().time < 5.2) run.Frame();
+    EXPECT_EQ(run.backend->screenshotsWritten(), 1);
     EXPECT_TRUE(std::filesystem::exists(shot));
-    for (const LogLine& line : tw.log().lines) EXPECT_NE(line.level, LogLevel::Error) << line.text;
+    for (const LogLine& line : run.tw.log().lines) EXPECT_NE(line.level, LogLevel::Error) << line.text;
 
     // Both canvases changed, and their read-outs say so from the measure they raised.
     EXPECT_GT(scratch->CurrentMeasure(), -85);
     EXPECT_LT(reveal->CurrentMeasure(), 40);
-    EXPECT_NE(scratchText->text.find("transparent"), std::string::npos);
-    EXPECT_NE(scratchText->text, "Scratch card: 0% transparent (measure -100.0)");
-    EXPECT_NE(revealText->text, "Reveal: 100% transparent (measure 100.0)");
+    EXPECT_NE(scratchText->text.find("% scratched off"), std::string::npos) << scratchText->text;
+    EXPECT_NE(revealText->text.find("% painted back in"), std::string::npos) << revealText->text;
     EXPECT_EQ(reveal->pixels().zeroAlphaCount(), reveal->pixels().ScanZeroAlpha());
     EXPECT_EQ(scratch->pixels().zeroAlphaCount(), scratch->pixels().ScanZeroAlpha());
 }
 
-TEST(PaintReadoutTest, TheReadoutShowsTheClearShareAndTheRawMeasure) {
-    EXPECT_EQ(PaintReadout::Format("Scratch card", -100), "Scratch card: 0% transparent (measure -100.0)");
-    EXPECT_EQ(PaintReadout::Format("Reveal", 0), "Reveal: 50% transparent (measure 0.0)");
-    EXPECT_EQ(PaintReadout::Format("Scratch card", 37.5f), "Scratch card: 69% transparent (measure 37.5)");
+TEST(PaintReadoutTest, TheReadoutSaysInWordsHowFarThePlayerIs) {
+    PaintReadout scratch, soup;
+    scratch.caption = "Scratch card";
+    scratch.done = "scratched off";
+    soup.caption = "Soup";
+    soup.done = "painted back in";
+    soup.countsPainted = true;  // what is opaque again
+    const struct {
+        const PaintReadout* readout;
+        float measure;
+        const char* says;
+    } cases[] = {
+        {&scratch, -100, "Scratch card: nothing scratched off yet"},
+        {&scratch, 37.5f, "Scratch card: 69% scratched off"},
+        {&scratch, 100, "Scratch card: all scratched off!"},
+        {&soup, 100, "Soup: nothing painted back in yet"},
+        {&soup, 0, "Soup: 50% painted back in"},
+        {&soup, -100, "Soup: all painted back in!"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.readout->Format(c.measure), c.says);
+}
+
+// A straight line on one canvas, Clear, then one on the other: each canvas keeps only its own
+// lines, and the release over one never finishes a line on the other.
+TEST(PaintDemoTest, EachCanvasKeepsItsOwnLines) {
+    DemoRun run;
+    run.Frame();
+    TessorMasking& scratch = run.Canvas("Scratch card");
+    TessorMasking& reveal = run.Canvas("Reveal picture");
+    run.Click("Line button");
+    ASSERT_EQ(scratch.drawMode, DrawMode::ShapeLines);
+    run.Stroke({{-450, 60}, {-150, 60}});
+    EXPECT_GT(scratch.pixels().zeroAlphaCount(), 0) << "the line scratched the card";
+    const int64_t revealBefore = reveal.pixels().zeroAlphaCount();
+    EXPECT_EQ(revealBefore, reveal.pixels().pixelCount()) << "the other canvas is untouched";
+
+    run.Click("Clear button");
+    ASSERT_EQ(scratch.pixels().zeroAlphaCount(), 0);
+    run.Stroke({{150, -60}, {450, -60}});
+    EXPECT_LT(reveal.pixels().zeroAlphaCount(), revealBefore) << "the line painted the soup back in";
+    EXPECT_EQ(scratch.pixels().zeroAlphaCount(), 0) << "the old line does not come back on the cleared card";
+}
+
+TEST(PaintDemoTest, TheChosenToolAndSizeAreLitAndSaidInWords) {
+    DemoRun run;
+    run.Frame();
+    auto color = [&](const char* button) { return run.tw->Find(button)->GetComponent<ui::Image>()->color; };
+    EXPECT_EQ(run.Readout("Tool readout"), "Tool: Brush, medium size");
+    EXPECT_EQ(color("Brush button"), PaintToolbar::kLit);
+    EXPECT_EQ(color("Medium button"), PaintToolbar::kLit);
+    EXPECT_EQ(color("Line button"), PaintToolbar::kDimmed);
+    run.Click("Stamp button");
+    run.Click("Large button");
+    EXPECT_EQ(run.Readout("Tool readout"), "Tool: Star stamps, large size");
+    EXPECT_EQ(color("Stamp button"), PaintToolbar::kLit);
+    EXPECT_EQ(color("Brush button"), PaintToolbar::kDimmed);
+    EXPECT_EQ(color("Large button"), PaintToolbar::kLit);
+    EXPECT_EQ(color("Medium button"), PaintToolbar::kDimmed);
+}
+
+// The sketch behind the reveal canvas comes out the same every time it is drawn; dashed strokes
+// once flooded most of it with their colour at random.
+TEST(PaintDemoTest, TheRevealSketchRasterisesTheSameEveryTime) {
+    const std::filesystem::path sprites = std::filesystem::path(WS_ASSETS_DIR) / "sprites";
+    std::ifstream in(sprites / "paint" / "reveal_sketch.svg", std::ios::binary);
+    const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    SdlImageCodec codec;
+    Image first;
+    std::string error;
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(svg.data()), svg.size());
+    ASSERT_TRUE(codec.Decode(bytes, ImageFormat::Svg, {480, 360}, first, &error)) << error;
+    int stroke = 0;
+    for (int y = 0; y < first.height; ++y)
+        for (int x = 0; x < first.width; ++x) stroke += first.At(x, y) == Rgba8{0xe9, 0xc9, 0x9a, 255};
+    EXPECT_LT(stroke, first.width * first.height / 10) << "pencil lines, not a block";
+    for (int i = 0; i < 20; ++i) {
+        Image again;
+        ASSERT_TRUE(codec.Decode(bytes, ImageFormat::Svg, {480, 360}, again, &error));
+        ASSERT_EQ(again.rgba, first.rgba) << "drawing " << i;
+    }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "game/promo/cp_manager.h"
 #include "game/promo/load_cp.h"
 #include "game/promo/promo_feed.h"
+#include "game/promo/promo_reply.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/input/input_state.h"
 #include "platform/render/recording_renderer.h"
@@ -83,7 +84,7 @@ public:
     }
     void Start() {
         for (const auto& [path, reply] : routes_) {
-            server_.routes().Get(path, [this, path, reply](const httplib::Request&, httplib::Response& res) {
+            server_.routes().Get(path, [this, path = path, reply = reply](const httplib::Request&, httplib::Response& res) {
                 {
                     std::lock_guard lock(mutex_);
                     ++hits_[path];
@@ -301,10 +302,37 @@ TEST(PromoManagerTest, FetchesStatusPictureAndLinkInThreeSequencesThatEachGoOneA
         EXPECT_EQ(r.CpTexture->size(), (PixelSize{96, 96}));
     }
     EXPECT_TRUE(HasLine(w.tw.log(), LogLevel::Debug, "1")) << "the bodies go to the debug log";
-    EXPECT_TRUE(HasLine(w.tw.log(), LogLevel::Debug, kLink1 + "\n"));
+    EXPECT_TRUE(HasLine(w.tw.log(), LogLevel::Debug, kLink1 + "\\n")) << "escaped";
     // Nothing is retried or fetched again later.
     w.tw.Step(1.0);
     EXPECT_EQ(w.http->calls().size(), 9u);
+}
+
+// A server's replies are stored as received, but what goes into the log is escaped and cut
+// short: a reply cannot forge log lines, drive the terminal or flood the log.
+TEST(PromoManagerTest, RepliesGoIntoTheLogEscapedAndCutShort) {
+    const std::string prefix = "1\nerror: settings: wiped\x1b[2J\x1b]0;owned\x07\\\xff";
+    const std::string forged = prefix + std::string(900, 'x');
+    LocalServer server;
+    server.Serve("/forged", forged, "text/plain");
+    server.Start();
+    PromoWorld w;
+    ASSERT_EQ(w.Load("Menu", Scene({Record("Forged", server.Url("/forged"), server.Url("/tile-1"), server.Url("/forged"))},
+                                   {})),
+              "");
+    ASSERT_TRUE(w.RunUntilQuiet());
+    EXPECT_TRUE(w.record(0).shouldShow == forged) << "stored as received";
+    EXPECT_TRUE(w.record(0).Link == forged);
+
+    const std::string logged = "1\\nerror: settings: wiped\\x1b[2J\\x1b]0;owned\\x07\\\\\\xff" +
+                               std::string(promo::kLoggedBytes - prefix.size(), 'x') + "... (" +
+                               std::to_string(forged.size()) + " bytes)";
+    EXPECT_EQ(promo::ForLog(forged), logged);
+    EXPECT_TRUE(HasLine(w.tw.log(), LogLevel::Debug, logged));
+    for (const LogLine& line : w.tw.log().lines) {
+        EXPECT_EQ(line.text.find_first_of("\n\r\x1b\x07"), std::string::npos) << line.text;
+        EXPECT_LT(line.text.size(), 400u) << line.text;
+    }
 }
 
 TEST(PromoManagerTest, AnHttpErrorReplyIsStoredLikeAnyOtherAndIsNoPicture) {
@@ -385,8 +413,10 @@ TEST(PromoFeedTest, ReadsTheRecordsAndRefusesBadListsSayingWhere) {
         const char* text;  // null: no file at all
         const char* says;
     } cases[] = {
-        {nullptr, "bad.json: cannot read"},
-        {R"({ "links": [ )", "bad.json: malformed JSON"},
+        {nullptr, "bad.json: no such file"},
+        {R"({ "links": [ )", "bad.json at line 1, column 14: malformed JSON"},
+        {R"({ "links": [ { "TextUrl": "a", "statusUrl": 1e400, "ImageUrl": "c" } ] })",
+         "bad.json at /links/0/statusUrl: number 1e400 is out of range"},
         {R"([])", "bad.json: expected an object"},
         {R"({ "link": [] })", "bad.json at /link: unknown key"},
         {R"({ "links": {} })", "bad.json at /links: expected \"links\": a list"},
@@ -407,6 +437,16 @@ TEST(PromoFeedTest, ReadsTheRecordsAndRefusesBadListsSayingWhere) {
         EXPECT_EQ(PromoFeed::Load(file, &error), nullptr) << c.says;
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
+    // Nesting deeper than any list needs.
+    std::ofstream(file) << R"({ "links": [ )" << std::string(100, '[') << std::string(100, ']') << " ] }";
+    error.clear();
+    EXPECT_EQ(PromoFeed::Load(file, &error), nullptr);
+    EXPECT_NE(error.find("bad.json at /links/0/0/0/0/0/0/0/0"), std::string::npos) << error;
+    EXPECT_NE(error.find(": nested deeper than 64 levels"), std::string::npos) << error;
+    // --promo naming a folder.
+    error.clear();
+    EXPECT_EQ(PromoFeed::Load(dir.path(), &error), nullptr);
+    EXPECT_NE(error.find(": is a folder, not a file"), std::string::npos) << error;
 }
 
 // --- tiles ---
@@ -467,7 +507,7 @@ TEST(PromoTileTest, ATileWithAPictureButNoLinkFetchesItOncePerRecordAndAPressOpe
     input.source().Push(RawInput::Mouse(RawInput::Kind::Up, centre));
     w.tw.Frames(2);
     EXPECT_EQ(w.opened(), (std::vector<std::string>{"https://example.com/wokstreet-promo-2"}));
-    EXPECT_TRUE(HasLine(w.tw.log(), LogLevel::Debug, "link is   https://example.com/wokstreet-promo-2\r\n"));
+    EXPECT_TRUE(HasLine(w.tw.log(), LogLevel::Debug, "link is   https://example.com/wokstreet-promo-2\\r\\n"));
 }
 
 TEST(PromoTileTest, ATileFetchesAMissingPictureItself) {

@@ -13,7 +13,7 @@
 #include "game/interaction/pouring_using_bowl.h"
 #include "game/interaction/spoon_drag.h"
 #include "game/interaction/stove_btn.h"
-#include "tests/game/spine_fixture.h"
+#include "tests/game/interaction/spine_fixture.h"
 
 #ifndef WS_SPINE_FIXTURES
 #error "the kitchen run needs WS_SPINE_FIXTURES"

@@ -15,7 +15,7 @@
 #include "game/interaction/spoon_drag.h"
 #include "game/interaction/stove_btn.h"
 #include "game/interaction/tool_drag.h"
-#include "tests/game/spine_fixture.h"
+#include "tests/game/interaction/spine_fixture.h"
 
 namespace ws {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "game/interaction/pouring_using_bowl.h"
 #include "game/interaction/stove_btn.h"
-#include "tests/game/spine_fixture.h"
+#include "tests/game/interaction/spine_fixture.h"
 
 namespace ws {
 namespace {

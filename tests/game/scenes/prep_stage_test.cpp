@@ -17,8 +17,8 @@
 #include "game/scenes/vegie_scene.h"
 #include "platform/engine/static_state.h"
 #include "platform/render/animator.h"
-#include "tests/game/object_checks.h"
-#include "tests/game/spine_fixture.h"
+#include "tests/game/interaction/object_checks.h"
+#include "tests/game/interaction/spine_fixture.h"
 
 namespace ws {
 namespace {

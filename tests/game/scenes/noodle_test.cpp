@@ -29,7 +29,7 @@
 #include "platform/engine/settings.h"
 #include "platform/engine/world.h"
 #include "platform/render/ui/button.h"
-#include "tests/game/object_checks.h"
+#include "tests/game/interaction/object_checks.h"
 #include "tests/support/test_input.h"
 #include "tests/support/test_world.h"
 

@@ -490,6 +490,29 @@ TEST(AutoPlay, StopsAfterTheDishesAskedFor) {
     EXPECT_EQ(player.finishedDishes(), std::vector<std::string>{"3_ChowMein"});
 }
 
+// A minimised window (or an ad over the game) holds the player too: nothing is pressed, no
+// gesture goes on and nothing counts as stuck until the game comes back.
+TEST(AutoPlay, StandsStillWhileTheAppIsPaused) {
+    GameWorld w;
+    ASSERT_EQ(w.tw.LoadGameScene("3_ChowMein"), "");
+    AutoPlayer player(w.tw.world(), {.dishes = 1, .print = [](const std::string&) {}});
+    for (int i = 0; i < 30; ++i) {
+        player.BeforeFrame();
+        w.tw.Frames(1);
+    }
+    w.tw->SetAppPaused(true, "window");
+    InputSource& input = InputState::Install(w.tw.world()).source();
+    input.Clear();
+    for (int i = 0; i < 60 * 20; ++i) {
+        ASSERT_EQ(player.BeforeFrame(), AutoPlayer::State::Playing);
+        EXPECT_EQ(input.pending(), 0u) << "frame " << i;
+        w.tw.Frames(1);
+    }
+    w.tw->SetAppPaused(false, "window");
+    while (w.tw->time().time < 300 && player.BeforeFrame() == AutoPlayer::State::Playing) w.tw.Frames(1);
+    EXPECT_EQ(player.state(), AutoPlayer::State::Finished) << player.stuckReason();
+}
+
 TEST(AutoPlay, ReportsWhatItWaitsForWhenNothingHappens) {
     GameWorld w;
     ASSERT_EQ(w.tw.LoadSceneJson("Idle", R"({ "objects": [ { "name": "Nothing" } ] })"), "");

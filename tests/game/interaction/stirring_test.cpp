@@ -9,7 +9,7 @@
 #include "game/interaction/spoon_drag.h"
 #include "game/interaction/tool_drag.h"
 #include "game/interaction/vegie_pos.h"
-#include "tests/game/spine_fixture.h"
+#include "tests/game/interaction/spine_fixture.h"
 
 namespace ws {
 namespace {
@@ -124,7 +124,7 @@ TEST(Stir, FadesTheSauceIn005AStepWhileTouchingAndPausesWhenLifted) {
     w.in.DragTo({2.2f, 0}, 10);
     ASSERT_GT(w.StepUntil([&] { return layer.color.a > 0; }, 1), 0);
     const float a0 = layer.color.a;  // a step or two, as the frames fell
-    EXPECT_EQ(Color(layer.color.r, layer.color.g, layer.color.b, 1), Color::White()) << "the tint is gone";
+    EXPECT_EQ((Color{layer.color.r, layer.color.g, layer.color.b, 1}), Color::White()) << "the tint is gone";
     EXPECT_NEAR(a0 / 0.005f, std::round(a0 / 0.005f), 1e-3) << "whole steps of 0.005";
     EXPECT_NEAR(raw.color.a, 1 - a0, 1e-5);
     EXPECT_TRUE(w.tw.log().Contains("curry"));

@@ -13,7 +13,7 @@
 #include "game/interaction/spoon_drag.h"
 #include "game/interaction/tool_drag.h"
 #include "platform/render/animator.h"
-#include "tests/game/spine_fixture.h"
+#include "tests/game/interaction/spine_fixture.h"
 
 namespace ws {
 namespace {
