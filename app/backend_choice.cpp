@@ -18,17 +18,24 @@ bool DisplayAvailable() {
 }
 
 ChosenBackend ChooseBackend(const DisplayOptions& options, std::string* error, std::string* notice) {
-    ChosenBackend chosen;
-    if (!options.headless && !options.noRender) {
-        std::string why = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
-        if (DisplayAvailable()) {
-            if ((chosen.backend = SdlBackend::Create(options, &why))) return chosen;
-        }
-        const std::string line = "no window: " + why + "; running headless";
+    const auto say = [&](const std::string& line) {
         if (notice)
             *notice = line;
         else
             std::fprintf(stderr, "%s\n", line.c_str());
+    };
+    ChosenBackend chosen;
+    if (!options.headless && !options.noRender) {
+        std::string why = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+        if (DisplayAvailable()) {
+            if ((chosen.backend = SdlBackend::Create(options, &why))) {
+                // Only the offscreen renderer keeps frames to write; say so rather than write nothing.
+                if (!options.screenshot.empty() || !options.screenshotsAt.empty())
+                    say("screenshots are written by headless runs (add --headless); this window run writes none");
+                return chosen;
+            }
+        }
+        say("no window: " + why + "; running headless");
     }
     std::optional<RenderParts> parts = SdlHeadlessParts(options, error);
     if (!parts) return chosen;
