@@ -145,7 +145,7 @@ int RunApp(const Options& options) {
     world.SetSettings(SqliteSettings::Open(dataDir, world.log()));
     if (o.offline) world.Provide<ReachabilityService>(std::make_shared<OfflineReachability>());
     else world.Provide<ReachabilityService>(std::make_shared<HostReachability>());
-    world.Provide<UrlOpener>(std::make_shared<SystemUrlOpener>(world.log()));
+    world.Provide<UrlOpener>(std::make_shared<SystemUrlOpener>(world.log(), world.mainThread()));
 
     auto loader = std::make_unique<SceneFiles>(assets);
     if (!loader->buildListError().empty()) {

@@ -8,7 +8,8 @@ namespace ws {
 
 bool OpenLinkForPlayer(World& world, std::string_view url) {
     UrlOpener* opener = world.Service<UrlOpener>();
-    if (opener && opener->Open(url)) return true;
+    // The system's opener may start and only then find it has nothing to open the link with.
+    if (opener && opener->Open(url, [&world] { ui::Toast::Show(world, kCannotOpenLink); })) return true;
     ui::Toast::Show(world, kCannotOpenLink);
     return false;
 }

@@ -3,6 +3,7 @@
 // address with the system, and a seeded random source.
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string_view>
 
@@ -20,7 +21,10 @@ class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
     // Opens an http or https address with the system; anything else is refused (false).
-    virtual bool Open(std::string_view url) = 0;
+    // `failedLater`, when given, runs on the main thread if the system's opener started but then
+    // said it could not open the address (no browser on the machine).
+    virtual bool Open(std::string_view url, std::function<void()> failedLater) = 0;
+    bool Open(std::string_view url) { return Open(url, nullptr); }
 };
 
 // One seeded source for everything random in a run, so a seed reproduces a run.

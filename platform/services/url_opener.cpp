@@ -1,12 +1,14 @@
 #include "platform/services/url_opener.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -168,9 +170,16 @@ bool IsOpenableUrl(std::string_view raw, std::string* why) {
     return IsValidHostPort(authority, why);
 }
 
-SystemUrlOpener::SystemUrlOpener(Log& log, std::string opener) : log_(log), opener_(std::move(opener)) {}
+SystemUrlOpener::SystemUrlOpener(Log& log, MainThreadQueue& mainThread, std::string opener)
+    : log_(log), mainThread_(mainThread), opener_(std::move(opener)) {}
 
-bool SystemUrlOpener::Open(std::string_view url) {
+SystemUrlOpener::~SystemUrlOpener() {
+    stopping_ = true;
+    for (Watcher& w : watchers_) w.thread.join();
+}
+
+bool SystemUrlOpener::Open(std::string_view url, std::function<void()> failedLater) {
+    ReapFinishedWatchers();
     std::string_view accepted;
     if (!Accept(url, log_, &accepted)) return false;
 
@@ -184,54 +193,124 @@ bool SystemUrlOpener::Open(std::string_view url) {
     sigset_t noSignals;
     sigemptyset(&noSignals);
 
-    // The exec's outcome comes back through a pipe that closes on a successful exec.
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+    // The exec's outcome comes back through a pipe that closes on a successful exec; how the
+    // opener ended comes back through the second, from the watcher process.
+    int execFds[2], statusFds[2];
+    if (pipe2(execFds, O_CLOEXEC) != 0) {
         log_.Warning(std::string("open url: cannot start ") + opener_ + ": " + std::strerror(errno));
         return false;
     }
+    if (pipe2(statusFds, O_CLOEXEC) != 0) {
+        log_.Warning(std::string("open url: cannot start ") + opener_ + ": " + std::strerror(errno));
+        close(execFds[0]);
+        close(execFds[1]);
+        return false;
+    }
 
-    // Double fork: the opener becomes a child of init, which reaps it; we reap only the middle
-    // process, which exits at once.
-    const pid_t middle = fork();
-    if (middle == 0) {
-        close(pipeFds[0]);
+    // The watcher process starts the opener, waits for it and writes its exit code.
+    const pid_t watcher = fork();
+    if (watcher == 0) {
+        close(execFds[0]);
+        close(statusFds[0]);
+        signal(SIGCHLD, SIG_DFL);  // so that waitpid sees the opener whatever the game set
+        signal(SIGPIPE, SIG_IGN);  // the game may have stopped listening
         const pid_t opener = fork();
-        if (opener < 0) WriteErrnoAndExit(pipeFds[1], 1);
-        if (opener > 0) _exit(0);
-        setsid();  // a Ctrl-C meant for the game does not reach the browser
-        sigprocmask(SIG_SETMASK, &noSignals, nullptr);
-        signal(SIGPIPE, SIG_DFL);
-        signal(SIGCHLD, SIG_DFL);
-        execv(program.c_str(), argv);
-        WriteErrnoAndExit(pipeFds[1], 127);
+        if (opener < 0) WriteErrnoAndExit(execFds[1], 1);
+        if (opener == 0) {
+            setsid();  // a Ctrl-C meant for the game does not reach the browser
+            sigprocmask(SIG_SETMASK, &noSignals, nullptr);
+            signal(SIGPIPE, SIG_DFL);
+            execv(program.c_str(), argv);
+            WriteErrnoAndExit(execFds[1], 127);
+        }
+        close(execFds[1]);
+        int status = 0;
+        while (waitpid(opener, &status, 0) < 0 && errno == EINTR) {
+        }
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        [[maybe_unused]] const ssize_t n = write(statusFds[1], &code, sizeof code);
+        _exit(0);
     }
     const int forkError = errno;
-    close(pipeFds[1]);
-    if (middle < 0) {
-        close(pipeFds[0]);
+    close(execFds[1]);
+    close(statusFds[1]);
+    if (watcher < 0) {
+        close(execFds[0]);
+        close(statusFds[0]);
         log_.Warning(std::string("open url: cannot start ") + opener_ + ": " + std::strerror(forkError));
         return false;
     }
 
-    int status = 0;
-    while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
-    }
-    // ECHILD here means someone else reaped it (SIGCHLD ignored or a reaping handler): fine.
-
     int childError = 0;
     ssize_t n;
-    do n = read(pipeFds[0], &childError, sizeof childError);
+    do n = read(execFds[0], &childError, sizeof childError);
     while (n < 0 && errno == EINTR);
-    close(pipeFds[0]);
+    close(execFds[0]);
     if (n == static_cast<ssize_t>(sizeof childError)) {
+        close(statusFds[0]);
+        while (waitpid(watcher, nullptr, 0) < 0 && errno == EINTR) {
+        }
         log_.Warning(std::string("open url: cannot start ") + opener_ + ": " + std::strerror(childError));
         return false;
     }
+    Watcher& w = watchers_.emplace_back();
+    w.thread = std::thread(&SystemUrlOpener::Watch, this, std::ref(w), watcher, statusFds[0], std::move(failedLater));
     return true;
 }
 
-bool RecordingUrlOpener::Open(std::string_view url) {
+void SystemUrlOpener::ReapFinishedWatchers() {
+    for (auto it = watchers_.begin(); it != watchers_.end();) {
+        if (!it->done) {
+            ++it;
+            continue;
+        }
+        it->thread.join();
+        it = watchers_.erase(it);
+    }
+    const std::lock_guard lock(unreapedMutex_);
+    std::erase_if(unreaped_, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+void SystemUrlOpener::Watch(Watcher& self, pid_t watcher, int statusFd, std::function<void()> failedLater) {
+    struct MarkDone {
+        std::atomic<bool>& done;
+        ~MarkDone() { done = true; }
+    } markDone{self.done};
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kLateFailureSeconds));
+    int code = 0;
+    bool ended = false;
+    while (!stopping_ && Clock::now() < deadline) {
+        pollfd p{statusFd, POLLIN, 0};
+        const int ready = poll(&p, 1, 50);
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
+        ssize_t n;
+        do n = read(statusFd, &code, sizeof code);
+        while (n < 0 && errno == EINTR);
+        ended = n == static_cast<ssize_t>(sizeof code);
+        break;
+    }
+    // Closing our end lets a watcher that outlives the deadline finish once its opener does; the
+    // next Open reaps it, or the system once the game has gone.
+    close(statusFd);
+    if (ended) {
+        while (waitpid(watcher, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    } else if (waitpid(watcher, nullptr, WNOHANG) == 0) {
+        const std::lock_guard lock(unreapedMutex_);
+        unreaped_.push_back(watcher);
+    }
+    if (!ended || code == 0 || stopping_) return;
+    const std::string line = "open url: " + opener_ + " could not open the address (exit code " + std::to_string(code) + ")";
+    mainThread_.Post([&log = log_, line, failedLater = std::move(failedLater)] {
+        log.Warning(line);
+        if (failedLater) failedLater();
+    });
+}
+
+bool RecordingUrlOpener::Open(std::string_view url, std::function<void()>) {
     std::string_view accepted;
     if (!Accept(url, log_, &accepted)) return false;
     opened_.emplace_back(accepted);

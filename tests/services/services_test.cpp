@@ -6,6 +6,7 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -200,8 +201,21 @@ TEST(UrlValidationTest, AcceptsOnlyWellFormedHttpAndHttpsAddresses) {
 class UrlOpenerTest : public ::testing::Test {
 protected:
     UrlOpenerTest() { log.AddSink(capture); }
+
+    // Drains the main-thread queue until `done` holds or five seconds have passed.
+    template <class F>
+    bool DrainUntil(F&& done) {
+        for (int i = 0; i < 500 && !done(); ++i) {
+            mainThread.Drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
+    }
+    static bool NoChildLeft() { return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD; }
+
     test::TempDir dir;
     Log log;
+    MainThreadQueue mainThread;
     std::shared_ptr<CaptureSink> capture = std::make_shared<CaptureSink>();
 };
 
@@ -251,17 +265,73 @@ std::string WaitForFile(const fs::path& file) {
 }
 
 TEST_F(UrlOpenerTest, SystemOpenerPassesTheAddressAsOneArgumentWithoutAShellAndLeavesNoChild) {
-    SystemUrlOpener opener(log, WriteRecordingOpener(dir.path()).string());
+    SystemUrlOpener opener(log, mainThread, WriteRecordingOpener(dir.path()).string());
     const std::string url = "https://example.com/?q=$(touch$IFS'pwned');x='1'&y=*";
     ASSERT_TRUE(opener.Open("  " + url + "\n"));
 
     EXPECT_EQ(WaitForFile(dir.path() / "args"), "1\n" + url + "\n");
     EXPECT_FALSE(fs::exists(dir.path() / "pwned"));
     EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
-    // The middle process was reaped and the opener is not our child: nothing is left to wait for.
-    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
-    EXPECT_EQ(errno, ECHILD);
+    // The watcher process was reaped once the opener ended, and the opener was never our child.
+    EXPECT_TRUE(DrainUntil(NoChildLeft));
     EXPECT_TRUE(capture->lines.empty());
+}
+
+// xdg-open starts, finds no browser and says so by its exit code: the game hears of it late.
+TEST_F(UrlOpenerTest, AnOpenerThatStartsAndThenFailsIsReportedOnTheMainThread) {
+    struct Case {
+        const char* script;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"#!/bin/sh\necho 'xdg-open: no method available for opening' >&2\nexit 3\n", true},
+        {"#!/bin/sh\nkill -9 $$\n", true},
+        {"#!/bin/sh\nexit 0\n", false},
+    };
+    for (const Case& c : cases) {
+        capture->lines.clear();
+        const fs::path script = dir.path() / "opener";
+        fs::remove(script);
+        std::ofstream(script) << c.script;
+        fs::permissions(script, fs::perms::owner_all);
+        bool told = false;
+        {
+            SystemUrlOpener opener(log, mainThread, script.string());
+            ASSERT_TRUE(opener.Open("https://example.com/", [&] { told = true; })) << c.script;
+            EXPECT_FALSE(told) << "only ever on the main thread's drain";
+            EXPECT_TRUE(DrainUntil([&] { return c.failed ? told : NoChildLeft(); })) << c.script;
+        }
+        mainThread.Drain();
+        EXPECT_EQ(told, c.failed) << c.script;
+        EXPECT_EQ(capture->lines.size(), c.failed ? 1u : 0u) << c.script;
+        if (c.failed) {
+            EXPECT_NE(capture->lines[0].text.find("could not open the address"), std::string::npos);
+        }
+    }
+}
+
+// A browser that keeps running is no failure, and closing the game does not wait for it.
+TEST_F(UrlOpenerTest, AnOpenerStillRunningIsLeftToRunWhenTheGameCloses) {
+    const fs::path script = dir.path() / "browser";
+    const fs::path pidFile = dir.path() / "browser.pid";
+    std::ofstream(script) << "#!/bin/sh\necho $$ > '" << pidFile.string() << "'\nexec sleep 30\n";
+    fs::permissions(script, fs::perms::owner_all);
+    bool told = false;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        SystemUrlOpener opener(log, mainThread, script.string());
+        ASSERT_TRUE(opener.Open("https://example.com/", [&] { told = true; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    mainThread.Drain();
+    EXPECT_FALSE(told);
+    EXPECT_TRUE(capture->lines.empty());
+    // The browser closes: its watcher process ends too, with nobody listening, and is reaped.
+    const std::string pid = WaitForFile(pidFile);
+    ASSERT_FALSE(pid.empty());
+    kill(std::stoi(pid), SIGTERM);
+    EXPECT_TRUE(DrainUntil(NoChildLeft));
 }
 
 TEST_F(UrlOpenerTest, SystemOpenerThatCannotStartReturnsFalseWithAWarning) {
@@ -279,7 +349,7 @@ TEST_F(UrlOpenerTest, SystemOpenerThatCannotStartReturnsFalseWithAWarning) {
     };
     for (const Case& c : cases) {
         capture->lines.clear();
-        SystemUrlOpener opener(log, c.opener);
+        SystemUrlOpener opener(log, mainThread, c.opener);
         EXPECT_FALSE(opener.Open("https://example.com/")) << c.opener;
         ASSERT_EQ(capture->lines.size(), 1u) << c.opener;
         EXPECT_EQ(capture->lines[0].level, LogLevel::Warning);

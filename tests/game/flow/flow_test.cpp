@@ -98,7 +98,8 @@ public:
 class FakeOpener : public UrlOpener {
 public:
     std::vector<std::string> opened;
-    bool Open(std::string_view url) override {
+    using UrlOpener::Open;
+    bool Open(std::string_view url, std::function<void()>) override {
         if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return false;
         opened.emplace_back(url);
         return true;
@@ -403,7 +404,7 @@ TEST_F(FlowTest, RateButtonsOpenTheStoreListingSetting) {
 // A device with nothing to open links with: the player is told so in a toast that goes by itself.
 TEST_F(FlowTest, ALinkThatCannotBeOpenedIsToldInAToast) {
     struct NoBrowser : UrlOpener {
-        bool Open(std::string_view) override { return false; }
+        bool Open(std::string_view, std::function<void()>) override { return false; }
     };
     tw->Provide<UrlOpener>(std::make_shared<NoBrowser>());
     Load("0.MainMenu");
@@ -423,6 +424,35 @@ TEST_F(FlowTest, ALinkThatCannotBeOpenedIsToldInAToast) {
     EXPECT_NE(ui::Toast::Current(tw.world()), nullptr);
     tw.Step(0.3);
     EXPECT_EQ(ui::Toast::Current(tw.world()), nullptr);
+}
+
+// The opener took the link and only later found nothing to open it with: the toast comes then.
+TEST_F(FlowTest, ALinkThatFailsAfterTheOpenerStartedIsToldInAToastThen) {
+    struct LateFailure : UrlOpener {
+        std::function<void()> failedLater;
+        bool Open(std::string_view, std::function<void()> f) override {
+            failedLater = std::move(f);
+            return true;
+        }
+    };
+    auto late = std::make_shared<LateFailure>();
+    tw->Provide<UrlOpener>(late);
+    Load("0.MainMenu");
+    tw.Frames(2);
+    Rect r;
+    ASSERT_TRUE(ui::UiSystem::Find(tw.world())->ScreenRectOf(Object("Rate"), r));
+    InputSource& input = InputState::Install(tw.world()).source();
+    input.Push(RawInput::Mouse(RawInput::Kind::Down, {r.x + r.width / 2, r.y + r.height / 2}));
+    tw.Frames(1);
+    input.Push(RawInput::Mouse(RawInput::Kind::Up, {r.x + r.width / 2, r.y + r.height / 2}));
+    tw.Frames(1);
+    ASSERT_TRUE(late->failedLater);
+    EXPECT_EQ(ui::Toast::Current(tw.world()), nullptr);
+    tw->mainThread().Post(late->failedLater);
+    tw.Frames(1);
+    ui::Toast* toast = ui::Toast::Current(tw.world());
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->message(), kCannotOpenLink);
 }
 
 // --- main menu ---
