@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test twice: an optimised build, and one with
 # AddressSanitizer and UndefinedBehaviorSanitizer. Both must pass. The suites whose code calls
-# back from threads of its own (ads, http, analytics) also run under ThreadSanitizer. The optimised
+# back from threads of its own (ads, http, analytics, the link opener) also run under ThreadSanitizer. The optimised
 # build is also installed and packaged: its .deb must install with dpkg and play. Last, each
 # fuzzer runs for a minute (scripts/fuzz.sh).
 set -euo pipefail
@@ -28,7 +28,7 @@ bash scripts/package.sh build/release
 bash packaging/check_deb.sh build/release/package/wokstreet_*.deb
 
 echo "== ThreadSanitizer (threaded services)"
-threaded=(services_ads_tests services_http_tests services_analytics_tests game_ads_tests game_analytics_tests)
+threaded=(services_tests services_ads_tests services_http_tests services_analytics_tests game_ads_tests game_analytics_tests)
 configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DWS_TSAN=ON -DWS_BUILD_BENCH=OFF
 cmake --build build/tsan -j "$jobs" --target "${threaded[@]}"
 for t in "${threaded[@]}"; do
