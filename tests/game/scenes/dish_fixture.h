@@ -85,6 +85,18 @@ public:
         while (now() < until && by.BeforeFrame() == AutoPlayer::State::Playing) tw.Frames(1);
     }
 
+    // Waits for `done` without the player; the game seconds it took, or a negative number if it did
+    // not hold within `limit`.
+    template <class F>
+    double WaitFor(F&& done, double limit) {
+        const double start = now();
+        while (!done()) {
+            if (now() - start > limit) return -1;
+            tw.Frames(1);
+        }
+        return now() - start;
+    }
+
     // How many times `clip` has started on the silent device.
     int Played(const std::string& clip) const {
         if (!sound_) {
