@@ -24,188 +24,145 @@
 #include "game/state/game_manager.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/input/input_recording.h"
-#include "platform/engine/physics2d/collider2d.h"
-#include "platform/engine/services.h"
 #include "platform/engine/world.h"
 #include "platform/render/particles.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/ui/button.h"
-#include "platform/services/analytics/recording_analytics.h"
-#include "tests/support/test_input.h"
+#include "tests/game/interaction/object_checks.h"
+#include "tests/game/scenes/dish_fixture.h"
 #include "tests/support/test_world.h"
 
 namespace ws {
 namespace {
 
-class OnlineReachability : public ReachabilityService {
-public:
-    Reachability Current() override { return Reachability::ViaLocalNetwork; }
-};
+using test::At;
+using test::ColliderOn;
 
 // A world as the app has it: analytics, reachability and pointer input.
-struct GameWorld {
-    explicit GameWorld(uint64_t seed = 1) : tw(seed), in(tw) {
-        ProvideAnalytics(tw.world(), std::make_shared<RecordingAnalytics>());
-        tw->Provide<ReachabilityService>(std::make_shared<OnlineReachability>());
-    }
-    const std::string& Scene() { return tw->scenes().activeSceneName(); }
-    test::TestWorld tw;
-    test::TestInput in;
+struct GameWorld : test::DishWorld {
+    explicit GameWorld(uint64_t seed = 1) : DishWorld({.analytics = true, .online = true, .seed = seed}) {}
 };
-
-bool ColliderOn(const GameObject& object) {
-    const auto* collider = object.GetComponent<Collider2D>();
-    return collider && collider->enabled();
-}
-
-Vec2 At(const GameObject& object) {
-    const Vec3 p = object.transform().position();
-    return {p.x, p.y};
-}
 
 // --- chow mein ---
 
-class ChowMeinTest : public ::testing::Test {
+class ChowMeinTest : public test::DishTest<Chowin> {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(w.tw.LoadGameScene("3_ChowMein"), "");
-        w.tw.Frames(1);
-        chowin = Chowin::instance.get();
-        ASSERT_NE(chowin, nullptr);
-    }
-    // The automated player plays until `done` holds; false if it did not within `limit` game seconds.
-    template <class F>
-    bool PlayUntil(F done, double limit = 120) {
-        const double start = w.tw->time().time;
-        while (!done()) {
-            if (w.tw->time().time - start > limit || player.BeforeFrame() != AutoPlayer::State::Playing) return false;
-            w.tw.Frames(1);
-        }
-        return true;
-    }
-
-    GameWorld w;
-    AutoPlayer player{w.tw.world(), {.print = [](const std::string&) {}}};
-    Chowin* chowin = nullptr;
+    ChowMeinTest() : DishTest("3_ChowMein", {.analytics = true, .online = true, .playLimit = 120}) {}
 };
 
 TEST_F(ChowMeinTest, FirstFrameRegistersTheControllerAndRaisesItsDishFlag) {
     EXPECT_TRUE(GameManager::Instance().ChowinBool);
-    EXPECT_EQ(chowin->steps(), 0);
-    EXPECT_FALSE(chowin->finalBtn->activeSelf());
+    EXPECT_EQ(dish()->steps(), 0);
+    EXPECT_FALSE(dish()->finalBtn->activeSelf());
     // The pause panel's home button leaves for the dish selection.
-    const auto* pause = w.tw->Find("Pause")->GetComponent<PausePanel>();
+    const auto* pause = tw->Find("Pause")->GetComponent<PausePanel>();
     ASSERT_NE(pause, nullptr);
     EXPECT_TRUE(pause->home);
     EXPECT_EQ(pause->homeScene, 1);
 }
 
 TEST_F(ChowMeinTest, StepsComeInTheTableOrderAndTheDishFinishes) {
-    std::vector<std::pair<int, int>> seen{{0, 0}};
-    ASSERT_TRUE(PlayUntil([&] {
-        const std::pair<int, int> now{chowin->steps(), chowin->placements()};
-        if (now != seen.back()) seen.push_back(now);
-        return chowin->finalBtn->activeSelf();
-    }));
+    test::StepTrail seen{{0, 0}};
+    ASSERT_TRUE(PlayToTheFinalButton(seen));
     const std::vector<std::pair<int, int>> expected{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0},
                                                     {6, 0}, {6, 1}, {7, 1}, {8, 1}};
     EXPECT_EQ(seen, expected);
     // The noodles went into the pot, the spoon out of the view.
-    EXPECT_EQ(chowin->vermicles->transform().parent(), &chowin->BowlContainer->transform());
-    EXPECT_NEAR(chowin->spoon->transform().position().x, 22.98f, 1e-3f);
-    EXPECT_TRUE(chowin->spoon->activeSelf());
+    EXPECT_EQ(dish()->vermicles->transform().parent(), &dish()->BowlContainer->transform());
+    EXPECT_NEAR(dish()->spoon->transform().position().x, 22.98f, 1e-3f);
+    EXPECT_TRUE(dish()->spoon->activeSelf());
 }
 
 TEST_F(ChowMeinTest, MachineButtonTakesOnlyAPressBeganInsideItWhileArmed) {
-    GameObject& button = chowin->MacBtn->gameObject();
-    ASSERT_TRUE(PlayUntil([&] { return chowin->steps() == 3; }));
+    GameObject& button = dish()->MacBtn->gameObject();
+    ASSERT_TRUE(PlayUntil([&] { return dish()->steps() == 3; }));
     // Dough in the machine, but the catch bowl is still coming: not armed yet.
-    EXPECT_FALSE(chowin->machineArmed());
-    w.in.Tap(At(button));
-    EXPECT_EQ(chowin->steps(), 3);
-    w.tw.Step(0.6);
-    ASSERT_TRUE(chowin->machineArmed());
+    EXPECT_FALSE(dish()->machineArmed());
+    in.Tap(At(button));
+    EXPECT_EQ(dish()->steps(), 3);
+    tw.Step(0.6);
+    ASSERT_TRUE(dish()->machineArmed());
     EXPECT_TRUE(ColliderOn(button));
 
     // Outside the sprite, and a press that began outside and is dragged in: still armed.
     const Vec2 outside = At(button) + Vec2{1.5f, 0};
-    w.in.Tap(outside);
-    w.in.PressAt(outside);
-    w.in.DragTo(At(button), 4);
-    w.in.Hold(5);
-    w.in.Release();
-    EXPECT_TRUE(chowin->machineArmed());
-    EXPECT_EQ(chowin->steps(), 3);
+    in.Tap(outside);
+    in.PressAt(outside);
+    in.DragTo(At(button), 4);
+    in.Hold(5);
+    in.Release();
+    EXPECT_TRUE(dish()->machineArmed());
+    EXPECT_EQ(dish()->steps(), 3);
 
-    w.in.PressAt(At(button));
-    EXPECT_EQ(chowin->steps(), 4);
-    EXPECT_FALSE(chowin->machineArmed());
+    in.PressAt(At(button));
+    EXPECT_EQ(dish()->steps(), 4);
+    EXPECT_FALSE(dish()->machineArmed());
     EXPECT_FALSE(ColliderOn(button));
-    EXPECT_TRUE(w.tw.log().Contains("saknsa"));
-    w.in.Hold(10);  // holding does not press again
-    w.in.Release();
-    w.in.Tap(At(button));
-    EXPECT_EQ(chowin->steps(), 4);
+    EXPECT_TRUE(tw.log().Contains("saknsa"));
+    in.Hold(10);  // holding does not press again
+    in.Release();
+    in.Tap(At(button));
+    EXPECT_EQ(dish()->steps(), 4);
 }
 
 TEST_F(ChowMeinTest, StoveSwitchIsDeadUntilTheStoveHasSlidIn) {
-    w.in.Tap(At(*chowin->StoveBtn));
-    w.tw.Step(3.5);
-    EXPECT_EQ(chowin->steps(), 0);
-    EXPECT_FALSE(ColliderOn(*chowin->StoveBtn));
+    in.Tap(At(*dish()->StoveBtn));
+    tw.Step(3.5);
+    EXPECT_EQ(dish()->steps(), 0);
+    EXPECT_FALSE(ColliderOn(*dish()->StoveBtn));
 }
 
 TEST_F(ChowMeinTest, SecondPlateMovesNothingAndItsDelayedCallsDoNothing) {
-    ASSERT_TRUE(PlayUntil([&] { return chowin->steps() == 7; }));
-    const Vec3 bowl2 = chowin->Bowl2->transform().position();
-    const Vec3 noodles = chowin->vermicles->transform().localPosition();
-    const int order = chowin->vermicles->order;
-    chowin->VegiesPlacement();  // as a plate drag would report a second plate
-    EXPECT_EQ(chowin->placements(), 2);
-    w.tw.Step(2);
-    EXPECT_EQ(chowin->steps(), 7);
-    EXPECT_EQ(chowin->Bowl2->transform().position(), bowl2);
-    EXPECT_EQ(chowin->vermicles->transform().localPosition(), noodles);
-    EXPECT_EQ(chowin->vermicles->order, order);
+    ASSERT_TRUE(PlayUntil([&] { return dish()->steps() == 7; }));
+    const Vec3 bowl2 = dish()->Bowl2->transform().position();
+    const Vec3 noodles = dish()->vermicles->transform().localPosition();
+    const int order = dish()->vermicles->order;
+    dish()->VegiesPlacement();  // as a plate drag would report a second plate
+    EXPECT_EQ(dish()->placements(), 2);
+    tw.Step(2);
+    EXPECT_EQ(dish()->steps(), 7);
+    EXPECT_EQ(dish()->Bowl2->transform().position(), bowl2);
+    EXPECT_EQ(dish()->vermicles->transform().localPosition(), noodles);
+    EXPECT_EQ(dish()->vermicles->order, order);
 }
 
 // The entry points as the interaction components call them: a call out of order still counts, and
 // the steps after it shift.
 TEST_F(ChowMeinTest, ACallWithoutAStepOnlyCountsAndShiftsTheStepsAfterIt) {
-    const Vec3 stove = chowin->Stove->transform().position();
-    chowin->Container();  // counter 1 has no Container step
-    w.tw.Step(1);
-    EXPECT_EQ(chowin->steps(), 1);
-    EXPECT_EQ(chowin->Stove->transform().position(), stove);
-    EXPECT_FALSE(chowin->spoon->activeSelf());
-    chowin->ContainerPlaced();  // counter 2: the spoon comes, though no water was poured
-    EXPECT_TRUE(chowin->spoon->activeSelf());
-    EXPECT_EQ(chowin->steps(), 2);
+    const Vec3 stove = dish()->Stove->transform().position();
+    dish()->Container();  // counter 1 has no Container step
+    tw.Step(1);
+    EXPECT_EQ(dish()->steps(), 1);
+    EXPECT_EQ(dish()->Stove->transform().position(), stove);
+    EXPECT_FALSE(dish()->spoon->activeSelf());
+    dish()->ContainerPlaced();  // counter 2: the spoon comes, though no water was poured
+    EXPECT_TRUE(dish()->spoon->activeSelf());
+    EXPECT_EQ(dish()->steps(), 2);
 }
 
 TEST_F(ChowMeinTest, DelayedPlateCallsReadThePlacementCounterWhenTheyFire) {
-    const int order = chowin->vermicles->order;
-    chowin->VegiesPlacement();  // placement 1 moves the noodles at once...
-    chowin->VegiesPlacement();  // ...but both delayed calls fire with placement 2
-    EXPECT_EQ(chowin->vermicles->transform().parent(), &chowin->BowlContainer->transform());
-    const Vec3 bowl2 = chowin->Bowl2->transform().position();
-    w.tw.Step(2.5);
-    EXPECT_EQ(chowin->vermicles->order, order);
-    EXPECT_EQ(chowin->Bowl2->transform().position(), bowl2);
-    EXPECT_EQ(chowin->steps(), 0);
+    const int order = dish()->vermicles->order;
+    dish()->VegiesPlacement();  // placement 1 moves the noodles at once...
+    dish()->VegiesPlacement();  // ...but both delayed calls fire with placement 2
+    EXPECT_EQ(dish()->vermicles->transform().parent(), &dish()->BowlContainer->transform());
+    const Vec3 bowl2 = dish()->Bowl2->transform().position();
+    tw.Step(2.5);
+    EXPECT_EQ(dish()->vermicles->order, order);
+    EXPECT_EQ(dish()->Bowl2->transform().position(), bowl2);
+    EXPECT_EQ(dish()->steps(), 0);
 }
 
 TEST_F(ChowMeinTest, FinalButtonComesWithTheEndOfTheThreeSecondWaterFade) {
-    ASSERT_TRUE(PlayUntil([&] { return chowin->steps() == 8; }));
-    const double poured = w.tw->time().time;
-    while (w.tw->time().time - poured < 2.95) {
-        w.tw.Frames(1);
-        ASSERT_FALSE(chowin->finalBtn->activeSelf()) << "at " << w.tw->time().time - poured << " s";
+    ASSERT_TRUE(PlayUntil([&] { return dish()->steps() == 8; }));
+    const double poured = now();
+    while (now() - poured < 2.95) {
+        tw.Frames(1);
+        ASSERT_FALSE(dish()->finalBtn->activeSelf()) << "at " << now() - poured << " s";
     }
-    w.tw.Step(0.1);
-    EXPECT_TRUE(chowin->finalBtn->activeSelf());
-    EXPECT_NEAR(chowin->WaterLAyer->color.a, 0.0f, 1e-4f);
-    EXPECT_NEAR(chowin->Cooked->color.a, 1.0f, 1e-4f);
+    tw.Step(0.1);
+    EXPECT_TRUE(dish()->finalBtn->activeSelf());
+    EXPECT_NEAR(dish()->WaterLAyer->color.a, 0.0f, 1e-4f);
+    EXPECT_NEAR(dish()->Cooked->color.a, 1.0f, 1e-4f);
 }
 
 // --- shop ---
@@ -246,19 +203,19 @@ std::string ShopJson(int size, const std::vector<std::string>& pictures = {}) {
 }
 
 TEST_F(ChowMeinTest, TheStirringSpoonDropsAFingerHeldThroughTheStir) {
-    ASSERT_TRUE(PlayUntil([&] { return chowin->steps() == 2; }));
-    w.tw.Step(0.3);
-    GameObject& spoon = *chowin->spoon;
+    ASSERT_TRUE(PlayUntil([&] { return dish()->steps() == 2; }));
+    tw.Step(0.3);
+    GameObject& spoon = *dish()->spoon;
     // Down on the spoon, its working end into the bowl, and the finger stays down for the stir.
     const Vec2 grip = At(spoon);
-    w.in.PressAt(grip);
+    in.PressAt(grip);
     const Vec3 end = spoon.transform().GetChild(0)->position();
-    const Vec2 into = At(*chowin->ColliderToBeActive) + (grip - Vec2{end.x, end.y});
-    w.in.DragTo(into, 8);
-    ASSERT_TRUE(chowin->Spoon2->activeSelf()) << "the dip swaps in the stirring spoon";
-    for (int i = 0; i < 40; ++i) w.in.DragTo(into + Vec2{i % 2 ? 0.4f : -0.4f, 0}, 6);  // four seconds, held
-    w.in.Release();
-    w.tw.Step(1.2);
+    const Vec2 into = At(*dish()->ColliderToBeActive) + (grip - Vec2{end.x, end.y});
+    in.DragTo(into, 8);
+    ASSERT_TRUE(dish()->Spoon2->activeSelf()) << "the dip swaps in the stirring spoon";
+    for (int i = 0; i < 40; ++i) in.DragTo(into + Vec2{i % 2 ? 0.4f : -0.4f, 0}, 6);  // four seconds, held
+    in.Release();
+    tw.Step(1.2);
     // Shown again it follows no finger: it went out of the view, and a release did not bring it back.
     EXPECT_NEAR(spoon.transform().position().x, 22.98f, 1e-3f);
     EXPECT_NEAR(spoon.transform().position().y, -2.19f, 1e-3f);
@@ -266,12 +223,12 @@ TEST_F(ChowMeinTest, TheStirringSpoonDropsAFingerHeldThroughTheStir) {
 
 TEST_F(ChowMeinTest, TheTaskBurstPlaysWhereTheTaskWasDone) {
     // The flour is poured into the bowl: its burst glitters over the bowl, not mid-screen.
-    ASSERT_TRUE(PlayUntil([&] { return chowin->steps() == 1; }));
+    ASSERT_TRUE(PlayUntil([&] { return dish()->steps() == 1; }));
     const SoundManager& sound = *SoundManager::instance.get();
     const ParticleSystem& burst = *sound.TaskParticles[static_cast<size_t>(SoundManager::counter)];
     EXPECT_TRUE(burst.isPlaying());
     const Vec3 at = burst.transform().position();
-    const Vec3 bowl = chowin->Bowl->transform().position();
+    const Vec3 bowl = dish()->Bowl->transform().position();
     EXPECT_NEAR(at.x, bowl.x, 1e-3f);
     EXPECT_NEAR(at.y, bowl.y, 1e-3f);
 }
@@ -424,7 +381,7 @@ TEST_P(AutoPlayBothWays, FromTheSplashThroughTheShopAndChowMeinToTheNextDish) {
     std::vector<std::string> lines, scenes;
     AutoPlayer player(w.tw.world(), {.followHints = GetParam(),
                                      .print = [&](const std::string& line) { lines.push_back(line); }});
-    while (w.tw->time().time < 400 && player.BeforeFrame() == AutoPlayer::State::Playing) {
+    while (w.now() < 400 && player.BeforeFrame() == AutoPlayer::State::Playing) {
         w.tw.Frames(1);
         if (scenes.empty() || scenes.back() != w.Scene()) scenes.push_back(w.Scene());
         const bool afterFinal = std::find(scenes.begin(), scenes.end(), "9_FinalScene") != scenes.end();
@@ -439,8 +396,7 @@ TEST_P(AutoPlayBothWays, FromTheSplashThroughTheShopAndChowMeinToTheNextDish) {
     EXPECT_EQ(w.Scene(), "5_DryChilieChicken") << "the dish after chow mein";
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, AutoPlayBothWays, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& mode) { return mode.param ? "FollowingHints" : "KnowingEverything"; });
+INSTANTIATE_TEST_SUITE_P(Modes, AutoPlayBothWays, ::testing::Bool(), test::WayOfPlaying);
 
 // An offered pan and its spot, and a hint hand that the test points or leaves parked.
 constexpr const char* kPanAndSpot = R"({ "objects": [
@@ -457,7 +413,7 @@ TEST(AutoPlayHints, TheFirstTimePlayerFollowsTheHandToWhereItThenPoints) {
     HintPointer::PointAt(w.tw->Find("Indicator"), *w.tw->Find("Pan"));
     AutoPlayer player(w.tw.world(), {.followHints = true, .print = [](const std::string&) {}});
     GameObject& pan = *w.tw->Find("Pan");
-    while (w.tw->time().time < 10 && pan.GetComponent<IndItem>()->AllowToDrag &&
+    while (w.now() < 10 && pan.GetComponent<IndItem>()->AllowToDrag &&
            player.BeforeFrame() == AutoPlayer::State::Playing)
         w.tw.Frames(1);
     w.tw.Step(1.2);
@@ -471,7 +427,7 @@ TEST(AutoPlayHints, SaysSoWhenAMoveIsDueAndNoHintShowsForASecond) {
     ASSERT_EQ(w.tw.LoadSceneJson("Lost", kPanAndSpot), "");
     std::vector<std::string> lines;
     AutoPlayer player(w.tw.world(), {.followHints = true, .print = [&](const std::string& line) { lines.push_back(line); }});
-    while (w.tw->time().time < 10 && player.BeforeFrame() == AutoPlayer::State::Playing) w.tw.Frames(1);
+    w.PlayOut(player, 10);
     EXPECT_EQ(player.state(), AutoPlayer::State::Stuck);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("autoplay: no visible hint in Lost at 1.", 0), 0u) << lines[0];
@@ -484,7 +440,7 @@ TEST(AutoPlay, StopsAfterTheDishesAskedFor) {
     ASSERT_EQ(w.tw.LoadGameScene("3_ChowMein"), "");
     std::vector<std::string> lines;
     AutoPlayer player(w.tw.world(), {.dishes = 1, .print = [&](const std::string& line) { lines.push_back(line); }});
-    while (w.tw->time().time < 300 && player.BeforeFrame() == AutoPlayer::State::Playing) w.tw.Frames(1);
+    w.PlayOut(player, 300);
     EXPECT_EQ(player.state(), AutoPlayer::State::Finished);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(player.finishedDishes(), std::vector<std::string>{"3_ChowMein"});
@@ -509,7 +465,7 @@ TEST(AutoPlay, StandsStillWhileTheAppIsPaused) {
         w.tw.Frames(1);
     }
     w.tw->SetAppPaused(false, "window");
-    while (w.tw->time().time < 300 && player.BeforeFrame() == AutoPlayer::State::Playing) w.tw.Frames(1);
+    w.PlayOut(player, 300);
     EXPECT_EQ(player.state(), AutoPlayer::State::Finished) << player.stuckReason();
 }
 
@@ -518,7 +474,7 @@ TEST(AutoPlay, ReportsWhatItWaitsForWhenNothingHappens) {
     ASSERT_EQ(w.tw.LoadSceneJson("Idle", R"({ "objects": [ { "name": "Nothing" } ] })"), "");
     std::vector<std::string> lines;
     AutoPlayer player(w.tw.world(), {.stuckSeconds = 5, .print = [&](const std::string& line) { lines.push_back(line); }});
-    while (w.tw->time().time < 10 && player.BeforeFrame() == AutoPlayer::State::Playing) w.tw.Frames(1);
+    w.PlayOut(player, 10);
     EXPECT_EQ(player.state(), AutoPlayer::State::Stuck);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("autoplay: stuck in Idle waiting for something to press or drag", 0), 0u) << lines[0];
@@ -549,7 +505,7 @@ TEST(AutoPlay, RecordedChowMeinReplaysToTheSameFinalState) {
         ASSERT_TRUE(recorder.Open(file, {7, "3_ChowMein", 1280, 720, test::TestWorld::kFrame}, &why)) << why;
         recorder.Attach(w.tw.world());
         AutoPlayer player(w.tw.world(), {.dishes = 1, .print = [](const std::string&) {}});
-        while (w.tw->time().time < 300 && player.BeforeFrame() == AutoPlayer::State::Playing) {
+        while (w.now() < 300 && player.BeforeFrame() == AutoPlayer::State::Playing) {
             recorder.BeginFrame(w.tw.world(), test::TestWorld::kFrame);
             w.tw.Frames(1);
         }

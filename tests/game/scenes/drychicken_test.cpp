@@ -12,25 +12,19 @@
 #include <vector>
 
 #include "app/autoplay/auto_player.h"
-#include "game/audio/sound_manager.h"
-#include "game/flow/rewarded_video.h"
-#include "game/interaction/hint_pointer.h"
 #include "game/interaction/plate_drag.h"
 #include "game/interaction/step_actions.h"
 #include "game/scenes/dry_chilie_chicken.h"
 #include "game/scenes/vegie_scene.h"
 #include "game/state/game_manager.h"
 #include "game/state/scene_catalogue.h"
-#include "platform/audio/audio_service.h"
-#include "platform/audio/headless_audio.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/physics2d/box_collider2d.h"
 #include "platform/engine/settings.h"
 #include "platform/engine/world.h"
 #include "platform/render/ui/button.h"
 #include "tests/game/interaction/object_checks.h"
-#include "tests/support/test_input.h"
-#include "tests/support/test_world.h"
+#include "tests/game/scenes/dish_fixture.h"
 
 namespace ws {
 namespace {
@@ -41,45 +35,19 @@ using test::At;
 using test::ColliderOn;
 using test::ExpectAt;
 
-class DryChiliChickenTest : public ::testing::Test {
+using test::LoopPlaying;
+
+// The scene opens on the chicken's preparation; the dish's controller comes when it is done.
+class DryChiliChickenTest : public test::DishTest<DryChilieChicken> {
 protected:
-    void SetUp() override {
-        auto audio = std::make_unique<HeadlessAudio>([this] { return tw->time().unscaledTime; });
-        device = audio.get();
-        AudioService::Install(tw.world(), std::move(audio), AudioService::DefaultClipFolder());
-        ASSERT_EQ(tw.LoadGameScene(std::string(scenes::kDryChiliChicken)), "");
-        tw.Frames(1);
-    }
-    // The automated player plays until `done` holds; false if it did not within `limit` game seconds.
-    template <class F>
-    bool PlayUntil(F done, double limit = 150) {
-        const double start = tw->time().time;
-        while (!done()) {
-            if (tw->time().time - start > limit || player.BeforeFrame() != AutoPlayer::State::Playing)
-                return false;
-            tw.Frames(1);
-        }
-        in.Release();  // whatever the player was pressing, the test goes on from a lifted finger
-        return true;
-    }
-    DryChilieChicken* dish() { return DryChilieChicken::instance.get(); }
+    DryChiliChickenTest()
+        : DishTest(std::string(scenes::kDryChiliChicken), {.sound = true, .liftAfterPlay = true},
+                   test::Opens::OnThePreparation) {}
+
     bool DishAt(int steps, int placements) {
         return dish() && dish()->steps() == steps && dish()->placements() == placements;
     }
-    int Played(const std::string& clip) const {
-        int n = 0;
-        for (const auto& p : device->played()) n += p.clip == clip;
-        return n;
-    }
-    bool LoopPlaying() { return SoundManager::instance->loopSource->isPlaying(); }
-    double now() { return tw->time().time; }
     GameObject& Bowl() { return *dish()->SoyaBowl; }
-    GameObject& Hint() { return *dish()->Indicator; }
-
-    test::TestWorld tw;
-    test::TestInput in{tw};
-    HeadlessAudio* device = nullptr;
-    AutoPlayer player{tw.world(), {.print = [](const std::string&) {}}};
 };
 
 TEST_F(DryChiliChickenTest, TheChickenIsPreparedFirstAndTheDishThenRunsItsStepsInOrderToTheUnlock) {
@@ -88,16 +56,14 @@ TEST_F(DryChiliChickenTest, TheChickenIsPreparedFirstAndTheDishThenRunsItsStepsI
     EXPECT_TRUE(vegieScene::Instance->cleansChicken());
     EXPECT_EQ(dish(), nullptr) << "the dish waits under the stage";
 
-    std::vector<std::pair<int, int>> seen;
+    test::StepTrail seen;
     std::vector<int> sizzles;  // clip 3 plays, as each plate is emptied
     ASSERT_TRUE(PlayUntil([&] {
         if (!dish()) return false;
-        const std::pair<int, int> now{dish()->steps(), dish()->placements()};
-        if (seen.empty() || now != seen.back()) {
-            if (!seen.empty() && now.second != seen.back().second)
-                sizzles.push_back(Played("sizzle_hit.wav"));
-            seen.push_back(now);
-        }
+        const bool first = seen.empty();
+        const int placed = first ? 0 : seen.back().second;
+        if (test::NoteSteps(seen, *dish()) && !first && seen.back().second != placed)
+            sizzles.push_back(Played("sizzle_hit.wav"));
         return dish()->finalBtn->activeSelf();
     }));
     const std::vector<std::pair<int, int>> expected{{0, 0}, {1, 0}, {1, 1}, {2, 1}, {3, 1},
@@ -120,14 +86,7 @@ TEST_F(DryChiliChickenTest, TheChickenIsPreparedFirstAndTheDishThenRunsItsStepsI
     // The dish selection then shows the tomato soup open.
     ASSERT_EQ(tw.LoadGameScene("1_DishSelect"), "");
     tw.Frames(2);
-    const RewardedVideo* locks = nullptr;
-    tw->ForEachComponent([&](Component& c) {
-        if (!locks) locks = dynamic_cast<const RewardedVideo*>(&c);
-    });
-    ASSERT_NE(locks, nullptr);
-    const GameObject* lock = nullptr;
-    for (const auto& button : locks->rewardedBtn)
-        if (button->gameObject().name() == unlock_keys::kWatchAd3) lock = &button->gameObject();
+    const GameObject* lock = test::DishLock(tw.world(), unlock_keys::kWatchAd3);
     ASSERT_NE(lock, nullptr);
     EXPECT_FALSE(lock->activeSelf());
     int dishNumber = 0;
@@ -167,7 +126,7 @@ TEST_F(DryChiliChickenTest, TheMarinadeTakesOnlyAPressBegunInsideTheBowlOnceTheP
     EXPECT_TRUE(LoopPlaying());
     EXPECT_EQ(Played("mash_loop.wav"), 1);
     ExpectAt(Hint().transform().position(), HintPark::kTap, "the hand parked");
-    EXPECT_FALSE(Hint().GetComponent<HintPointer>()->shown());
+    EXPECT_FALSE(test::HintShown(Hint()));
     in.Release();
     EXPECT_EQ(Played("mash_loop.wav"), 1);
 }
@@ -287,24 +246,20 @@ TEST_F(DryChiliChickenTest, AFourthPlateServesTheDishIntoTheServingBowl) {
 class DryChiliChickenAutoPlay : public ::testing::TestWithParam<bool> {};
 
 TEST_P(DryChiliChickenAutoPlay, FinishesTheDishAndOpensTheNextLock) {
-    test::TestWorld tw;
-    test::TestInput in(tw);
-    ASSERT_EQ(tw.LoadGameScene(std::string(scenes::kDryChiliChicken)), "");
+    test::DishWorld w;
+    ASSERT_EQ(w.Load(std::string(scenes::kDryChiliChicken)), "");
     std::vector<std::string> lines;
-    AutoPlayer player(tw.world(), {.dishes = 1,
-                                   .followHints = GetParam(),
-                                   .print = [&](const std::string& line) { lines.push_back(line); }});
-    while (tw->time().time < 300 && player.BeforeFrame() == AutoPlayer::State::Playing) tw.Frames(1);
+    AutoPlayer player(w.tw.world(), {.dishes = 1,
+                                     .followHints = GetParam(),
+                                     .print = [&](const std::string& line) { lines.push_back(line); }});
+    w.PlayOut(player, 300);
     ASSERT_EQ(player.state(), AutoPlayer::State::Finished) << player.stuckReason();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("autoplay: finished 5_DryChilieChicken at ", 0), 0u) << lines[0];
-    EXPECT_EQ(tw->settings().GetInt(unlock_keys::kWatchAd3), 1);
+    EXPECT_EQ(w.tw->settings().GetInt(unlock_keys::kWatchAd3), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, DryChiliChickenAutoPlay, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& mode) {
-                             return mode.param ? "FollowingHints" : "KnowingEverything";
-                         });
+INSTANTIATE_TEST_SUITE_P(Modes, DryChiliChickenAutoPlay, ::testing::Bool(), test::WayOfPlaying);
 
 }  // namespace
 }  // namespace ws

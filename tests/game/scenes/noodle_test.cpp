@@ -15,7 +15,6 @@
 #include "app/autoplay/auto_player.h"
 #include "game/audio/sound_manager.h"
 #include "game/interaction/drag_component.h"
-#include "game/interaction/hint_pointer.h"
 #include "game/interaction/ind_item.h"
 #include "game/interaction/plate_drag.h"
 #include "game/interaction/spoon_drag.h"
@@ -23,15 +22,12 @@
 #include "game/scenes/vegie_scene.h"
 #include "game/state/game_manager.h"
 #include "game/state/scene_catalogue.h"
-#include "platform/audio/audio_service.h"
-#include "platform/audio/headless_audio.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/settings.h"
 #include "platform/engine/world.h"
 #include "platform/render/ui/button.h"
 #include "tests/game/interaction/object_checks.h"
-#include "tests/support/test_input.h"
-#include "tests/support/test_world.h"
+#include "tests/game/scenes/dish_fixture.h"
 
 namespace ws {
 namespace {
@@ -42,63 +38,24 @@ constexpr const char* kScene = "4_NoodleStirFry";
 using test::At;
 using test::ColliderOn;
 using test::ExpectAt;
+using test::HintShown;
+using test::LoopPlaying;
+using test::Offered;
+
+// The scene with sound; the player's finger is lifted whenever a test takes over.
+constexpr test::DishOptions kKitchen{.sound = true, .liftAfterPlay = true};
 
 // What a player could pick up right now: offered, shown and with its collider on.
 bool Takeable(const DragComponent& drag) {
     return drag.AllowToDrag && drag.IsActiveAndEnabled() && ColliderOn(drag.gameObject());
 }
 
-// The scene with sound, the scripted pointer and the all-knowing player.
-struct Kitchen {
-    Kitchen() {
-        auto audio = std::make_unique<HeadlessAudio>([this] { return tw->time().unscaledTime; });
-        device = audio.get();
-        AudioService::Install(tw.world(), std::move(audio), AudioService::DefaultClipFolder());
-        loadError = tw.LoadGameScene(kScene);
-        tw.Frames(1);
-    }
-    // The automated player plays until `done` holds; false if it did not within `limit` game seconds.
-    template <class F>
-    bool PlayUntil(F done, double limit = 150) {
-        const double start = now();
-        while (!done()) {
-            if (now() - start > limit || player.BeforeFrame() != AutoPlayer::State::Playing) return false;
-            tw.Frames(1);
-        }
-        in.Release();  // whatever the player was pressing, the test goes on from a lifted finger
-        return true;
-    }
-    // Waits for `done` without the player; the time it took, or a negative number.
-    template <class F>
-    double WaitFor(F done, double limit) {
-        const double start = now();
-        while (!done()) {
-            if (now() - start > limit) return -1;
-            tw.Frames(1);
-        }
-        return now() - start;
-    }
-    Chowin1* dish() { return Chowin1::instance.get(); }
-    int Played(const std::string& clip) const {
-        int n = 0;
-        for (const auto& p : device->played()) n += p.clip == clip;
-        return n;
-    }
-    bool LoopPlaying() { return SoundManager::instance->loopSource->isPlaying(); }
-    double now() { return tw->time().time; }
-    GameObject& DropZone() { return *dish()->ColliderToBeActive; }
-    bool Granted(const GameObject& o) { return o.GetComponent<DragComponent>()->AllowToDrag; }
-
-    test::TestWorld tw;
-    test::TestInput in{tw};
-    HeadlessAudio* device = nullptr;
-    AutoPlayer player{tw.world(), {.print = [](const std::string&) {}}};
-    std::string loadError;
-};
-
-class NoodleStirFryTest : public ::testing::Test, protected Kitchen {
+// The scene opens on the vegetables' preparation; the dish's controller comes when it is done.
+class NoodleStirFryTest : public test::DishTest<Chowin1> {
 protected:
-    void SetUp() override { ASSERT_EQ(loadError, ""); }
+    NoodleStirFryTest() : DishTest(kScene, kKitchen, test::Opens::OnThePreparation) {}
+
+    GameObject& DropZone() { return *dish()->ColliderToBeActive; }
 };
 
 TEST_F(NoodleStirFryTest, TheVegetablesArePreparedThenTheDishRunsItsStepsInOrderToTheUnlock) {
@@ -106,7 +63,7 @@ TEST_F(NoodleStirFryTest, TheVegetablesArePreparedThenTheDishRunsItsStepsInOrder
     EXPECT_FALSE(vegieScene::Instance->cleansChicken()) << "the tray brings the vegetables";
     EXPECT_EQ(dish(), nullptr) << "the dish waits under the stage";
 
-    std::vector<std::pair<int, int>> seen;
+    test::StepTrail seen;
     std::vector<std::string> offered;  // each object a player could take, as it becomes takeable
     std::vector<uint32_t> takeable;
     ASSERT_TRUE(PlayUntil([&] {
@@ -121,8 +78,7 @@ TEST_F(NoodleStirFryTest, TheVegetablesArePreparedThenTheDishRunsItsStepsInOrder
         });
         takeable = std::move(nowTakeable);
         if (!dish()) return false;
-        const std::pair<int, int> counters{dish()->steps(), dish()->placements()};
-        if (seen.empty() || counters != seen.back()) seen.push_back(counters);
+        test::NoteSteps(seen, *dish());
         return dish()->finalBtn->activeSelf();
     }));
     EXPECT_TRUE(GameManager::Instance().Chowin1Bool);
@@ -167,10 +123,10 @@ TEST(NoodleStirFryBlanching, EndsWithTheWaterFadeFiveSecondsAfterThePlateStartsL
     enum class Stop { Nothing, VegetableTint, WaterFade };
     for (const Stop stop : {Stop::Nothing, Stop::VegetableTint, Stop::WaterFade}) {
         SCOPED_TRACE(static_cast<int>(stop));
-        Kitchen k;
-        ASSERT_EQ(k.loadError, "");
-        ASSERT_TRUE(k.PlayUntil([&] { return k.dish() && k.dish()->placements() == 1; }));
-        Chowin1& d = *k.dish();
+        test::DishWorld k(kKitchen);
+        ASSERT_EQ(k.Load(kScene), "");
+        ASSERT_TRUE(k.PlayUntil([&] { return Chowin1::instance && Chowin1::instance->placements() == 1; }));
+        Chowin1& d = *Chowin1::instance;
         GameObject& plate = *d.Plate;
         const Vec3 rested = plate.transform().position();
         ASSERT_GT(k.WaitFor([&] { return plate.transform().position() != rested; }, 1), 0);
@@ -178,9 +134,9 @@ TEST(NoodleStirFryBlanching, EndsWithTheWaterFadeFiveSecondsAfterThePlateStartsL
         EXPECT_EQ(d.steps(), 3);
 
         k.tw.Step(0.95);
-        EXPECT_FALSE(k.LoopPlaying()) << "not while the plate leaves";
+        EXPECT_FALSE(LoopPlaying()) << "not while the plate leaves";
         k.tw.Step(0.1);
-        EXPECT_TRUE(k.LoopPlaying());
+        EXPECT_TRUE(LoopPlaying());
         EXPECT_EQ(SoundManager::instance->loopSource->clip, "boil_loop.wav");
         k.tw.Step(1);
         if (stop == Stop::VegetableTint)
@@ -195,7 +151,7 @@ TEST(NoodleStirFryBlanching, EndsWithTheWaterFadeFiveSecondsAfterThePlateStartsL
         EXPECT_EQ(d.steps(), 4);
         EXPECT_NEAR(k.now() - leaving, 5, kSlack);
         EXPECT_EQ(d.WaterLayer->color, Chowin1::kWaterDrained);
-        EXPECT_FALSE(k.LoopPlaying());
+        EXPECT_FALSE(LoopPlaying());
         const Color tint = d.VegieCollections.front()->GetComponent<SpriteRenderer>()->color;
         if (stop == Stop::Nothing) EXPECT_EQ(tint, Chowin1::kBlanched) << "the tint ends with the water";
         else EXPECT_NE(tint, Chowin1::kBlanched) << "stopped half way, and the blanching ended all the same";
@@ -211,11 +167,11 @@ TEST_F(NoodleStirFryTest, ThePlateAndTheBowlAreTakenWhileStillSlidingIn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.placementsBefore);
         ASSERT_TRUE(PlayUntil([&] {
-            return dish() && dish()->placements() == c.placementsBefore && Granted(*(dish()->*c.what));
+            return dish() && dish()->placements() == c.placementsBefore && Offered(*(dish()->*c.what));
         }));
         GameObject& plate = *(dish()->*c.what);
         ASSERT_GT(plate.transform().position().x, KitchenController::kPlateSpot.x + 1) << "still well out";
-        EXPECT_TRUE(dish()->Indicator->GetComponent<HintPointer>()->shown()) << "the hand on it";
+        EXPECT_TRUE(HintShown(Hint())) << "the hand on it";
         EXPECT_TRUE(ColliderOn(DropZone()));
         // The slide goes on under the finger; once it ends, the plate follows it.
         in.PressAt(At(plate));
@@ -244,10 +200,10 @@ TEST_F(NoodleStirFryTest, TheSauceSpoonStirsTheSauceAndCannotStartTheNoodlesStir
     in.Release();
     EXPECT_GT(WaitFor([&] { return dish()->steps() == 2; }, 2), 0) << "the pan is on the stove";
 
-    ASSERT_TRUE(PlayUntil([&] { return dish()->steps() == 8 && Granted(*dish()->Spoon); }));
+    ASSERT_TRUE(PlayUntil([&] { return dish()->steps() == 8 && Offered(*dish()->Spoon); }));
     EXPECT_FALSE(ColliderOn(DropZone()));
     EXPECT_TRUE(ColliderOn(*sauce));
-    ExpectAt(dish()->Indicator->transform().position(), Chowin1::kSpoonSpot, "the hand on the spoon");
+    ExpectAt(Hint().transform().position(), Chowin1::kSpoonSpot, "the hand on the spoon");
     // Its working end straight into the middle of the drop zone, and held there.
     in.PressAt(At(*dish()->Spoon));
     in.Hold(1);  // upright in the hand
@@ -261,20 +217,20 @@ TEST_F(NoodleStirFryTest, TheSauceSpoonStirsTheSauceAndCannotStartTheNoodlesStir
 
     ASSERT_TRUE(PlayUntil([&] { return dish()->steps() == 9; }));
     EXPECT_FALSE(ColliderOn(DropZone())) << "shut while the spoon is still in the pan";
-    ASSERT_GT(WaitFor([&] { return Granted(*dish()->VermicelBowl); }, 1), 0);
+    ASSERT_GT(WaitFor([&] { return Offered(*dish()->VermicelBowl); }, 1), 0);
     ExpectAt(dish()->Spoon->transform().position(), Chowin1::kSpoonAway, "the spoon out of view first");
     EXPECT_TRUE(ColliderOn(DropZone()));
 }
 
 TEST_F(NoodleStirFryTest, TheUnlockComesWithTheFinalButtonOnceTheNoodleSpoonHasLeft) {
     ASSERT_TRUE(PlayUntil([&] { return dish() && dish()->spoon2->activeSelf(); }));
-    EXPECT_TRUE(Granted(*dish()->spoon2)) << "authored draggable; the step grants the stirring spoon";
-    ExpectAt(dish()->Indicator->transform().position(), dish()->spoon2->transform().position(),
+    EXPECT_TRUE(Offered(*dish()->spoon2)) << "authored draggable; the step grants the stirring spoon";
+    ExpectAt(Hint().transform().position(), dish()->spoon2->transform().position(),
              "the hand on the noodle spoon");
     ASSERT_TRUE(PlayUntil([&] { return dish()->Spoon3->activeSelf(); }));
     const double dipped = now();
     EXPECT_FALSE(dish()->spoon2->activeSelf());
-    EXPECT_FALSE(Granted(*dish()->spoon2));
+    EXPECT_FALSE(Offered(*dish()->spoon2));
     EXPECT_TRUE(LoopPlaying());
     while (!dish()->finalBtn->activeSelf() && now() - dipped < 6) {
         ASSERT_NE(tw->settings().GetInt(unlock_keys::kWatchAd1), 1) << "at " << now() - dipped;
@@ -294,29 +250,29 @@ TEST_F(NoodleStirFryTest, TheUnlockComesWithTheFinalButtonOnceTheNoodleSpoonHasL
 class NoodleStirFryAutoPlay : public ::testing::TestWithParam<bool> {};
 
 TEST_P(NoodleStirFryAutoPlay, FinishesTheDishFromTheSelectionAndOpensTheDumplings) {
-    test::TestWorld tw;
-    test::TestInput in(tw);
-    ASSERT_EQ(tw.LoadGameScene("1_DishSelect"), "");
-    tw.Frames(2);
+    test::DishWorld w;
+    test::TestWorld& tw = w.tw;
+    ASSERT_EQ(w.Load("1_DishSelect"), "");
+    tw.Frames(1);
     auto* card = tw->Find("Noodle Stir-Fry")->GetComponent<ui::Button>();
     ASSERT_NE(card, nullptr);
     card->Click();
     // The choice is made; the player comes in once the selection has given way to the shop.
-    while (tw->scenes().activeSceneName() == "1_DishSelect" && tw->time().time < 10) tw.Frames(1);
+    while (w.Scene() == "1_DishSelect" && w.now() < 10) tw.Frames(1);
     EXPECT_EQ(GameManager::Instance().sceneNumber2, 4);
     std::vector<std::string> lines;
     AutoPlayer player(tw.world(), {.dishes = 1,
                                    .followHints = GetParam(),
                                    .print = [&](const std::string& line) { lines.push_back(line); }});
-    while (tw->time().time < 400 && player.BeforeFrame() == AutoPlayer::State::Playing) tw.Frames(1);
+    w.PlayOut(player, 400);
     ASSERT_EQ(player.state(), AutoPlayer::State::Finished) << player.stuckReason();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind(std::string("autoplay: finished ") + kScene + " at ", 0), 0u) << lines[0];
     EXPECT_EQ(tw->settings().GetInt(unlock_keys::kWatchAd1), 1);
 
-    const double left = tw->time().time;
-    while (tw->scenes().activeSceneName() != "1_DishSelect" && tw->time().time - left < 30) tw.Frames(1);
-    ASSERT_EQ(tw->scenes().activeSceneName(), "1_DishSelect");
+    const double left = w.now();
+    while (w.Scene() != "1_DishSelect" && w.now() - left < 30) tw.Frames(1);
+    ASSERT_EQ(w.Scene(), "1_DishSelect");
     tw.Frames(2);
     const GameObject* lock = test::DishLock(tw.world(), unlock_keys::kWatchAd1);
     ASSERT_NE(lock, nullptr);
@@ -327,10 +283,7 @@ TEST_P(NoodleStirFryAutoPlay, FinishesTheDishFromTheSelectionAndOpensTheDumpling
     EXPECT_TRUE(dumplings->enabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, NoodleStirFryAutoPlay, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& mode) {
-                             return mode.param ? "FollowingHints" : "KnowingEverything";
-                         });
+INSTANTIATE_TEST_SUITE_P(Modes, NoodleStirFryAutoPlay, ::testing::Bool(), test::WayOfPlaying);
 
 }  // namespace
 }  // namespace ws

@@ -19,6 +19,7 @@
 #include "platform/render/animator.h"
 #include "tests/game/interaction/object_checks.h"
 #include "tests/game/interaction/spine_fixture.h"
+#include "tests/game/scenes/dish_fixture.h"
 
 namespace ws {
 namespace {
@@ -68,6 +69,15 @@ struct DragWorld : SpineWorld {
     }
     ~DragWorld() { ControllerRegistry::SetStage(saved); }
     RecordingStage& AddStage() { return tw.Create("Stage").AddComponent<RecordingStage>(); }
+    // A `Drag` on `what`, offered to the finger, that takes it onto `onto` with the hint hand.
+    template <class Drag>
+    Drag& Offer(GameObject& what, GameObject& onto) {
+        auto& drag = what.AddComponent<Drag>();
+        drag.otherGameObject = &onto;
+        drag.Indication = hint;
+        drag.AllowToDrag = true;
+        return drag;
+    }
 
     ControllerRegistry::Accessor saved;
     GameObject* hint = nullptr;
@@ -90,13 +100,10 @@ TEST_P(SwapOnContact, TheHeldObjectVanishesUnderTheFingerAndTheStageHearsAtOnce)
     onBoard.SetActive(false);
     GameObject& pepper = w.Box("Pepper", {-3.5f, -0.5f}, w.table);
     pepper.AddComponent<SpriteRenderer>();
-    auto& drag = pepper.AddComponent<ActiveOtherObjDrag>();
-    drag.otherGameObject = &board;
-    drag.Indication = w.hint;
+    auto& drag = w.Offer<ActiveOtherObjDrag>(pepper, board);
     drag.ObjectToActive = &onBoard;
     drag.ForVegies = c.forVegies;
     drag.ForKnife = c.forKnife;
-    drag.AllowToDrag = true;
     w.tw.Frames(1);
 
     // Touching the board while still held places it at once.
@@ -134,10 +141,7 @@ TEST(SwapDrag, ReleasedAwayGoesBackInItsParentsSpace) {
     w.AddStage();
     GameObject& board = w.Box("Board", {4, 0});
     GameObject& pepper = w.Box("Pepper", {-3.5f, -0.5f}, w.table);
-    auto& drag = pepper.AddComponent<ActiveOtherObjDrag>();
-    drag.otherGameObject = &board;
-    drag.Indication = w.hint;
-    drag.AllowToDrag = true;
+    auto& drag = w.Offer<ActiveOtherObjDrag>(pepper, board);
     w.tw.Frames(1);
     w.in.PressAt({-3, 0});
     EXPECT_EQ(drag.pos, (Vec3{-3.5f, -0.5f, 0})) << "the start, in the table's space";
@@ -152,10 +156,7 @@ TEST(CollectDrag, ThePlateTakesThePiecesOnceAndNothingMoreUntilTheStageOpensItAg
     RecordingStage& stage = w.AddStage();
     GameObject& plate = w.Box("Plate", {4, 0});
     GameObject& cut = w.Box("Cut", {-3.5f, -0.5f}, w.table);
-    auto& drag = cut.AddComponent<MakeParentDrag>();
-    drag.otherGameObject = &plate;
-    drag.Indication = w.hint;
-    drag.AllowToDrag = true;
+    auto& drag = w.Offer<MakeParentDrag>(cut, plate);
     w.tw.Frames(1);
 
     w.in.PressAt({-3, 0});
@@ -186,11 +187,7 @@ TEST(StageDrags, WithoutARunningStageTheLostStepIsLogged) {
     DragWorld w;  // no stage in this world
     GameObject& board = w.Box("Board", {4, 0});
     GameObject& knife = w.Box("Knife", {-3.5f, -0.5f}, w.table);
-    auto& drag = knife.AddComponent<ActiveOtherObjDrag>();
-    drag.otherGameObject = &board;
-    drag.Indication = w.hint;
-    drag.ForKnife = true;
-    drag.AllowToDrag = true;
+    w.Offer<ActiveOtherObjDrag>(knife, board).ForKnife = true;
     w.tw.Frames(1);
     Carry(w, {-3, 0}, {3.5f, 0});
     EXPECT_TRUE(w.tw.log().Contains("no running vegieScene to call KnifeActive on; the step is lost"));
@@ -485,10 +482,7 @@ TEST_P(PrepStageAutoPlay, TheTrayVegetablesArePreparedAndTheNextPartShows) {
     EXPECT_EQ(w.PlayedCount("chop.wav"), 6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, PrepStageAutoPlay, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& mode) {
-                             return mode.param ? "FollowingHints" : "KnowingEverything";
-                         });
+INSTANTIATE_TEST_SUITE_P(Modes, PrepStageAutoPlay, ::testing::Bool(), test::WayOfPlaying);
 
 TEST(PrepStageScene, ListsThatDoNotCoverEveryVegetableFailTheLoad) {
     SpineWorld w;
