@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test twice: an optimised build, and one with
 # AddressSanitizer and UndefinedBehaviorSanitizer. Both must pass. The suites whose code calls
-# back from threads of its own (ads, http, analytics, the link opener) also run under ThreadSanitizer. The optimised
-# build is also installed and packaged: its .deb must install with dpkg and play. Last, each
-# fuzzer runs for a minute (scripts/fuzz.sh).
+# back from threads of its own (ads, http, analytics, the link opener) also run under
+# ThreadSanitizer. The optimised build is also installed and packaged: its .deb must install with
+# dpkg and play. Last, each fuzzer runs for a minute (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
