@@ -714,8 +714,10 @@ TEST_F(LocksTest, TheBackKeyClosesTheNoInternetPanelFirst) {
 // whatever the button then does; with the sound switched off it is silent. Each button is tapped
 // through the pointer in a fresh copy of its scene.
 TEST(ButtonSounds, EveryButtonOnEveryScreenMakesThePressSound) {
-    const char* const scenes[] = {"Splash", "0.MainMenu", "1_DishSelect", "2_ShopScene", "3_ChowMein",
-                                  "9_FinalScene", "PaintDemo"};
+    const char* const scenes[] = {"Splash",          "0.MainMenu",         "1_DishSelect", "2_ShopScene",
+                                  "3_ChowMein",      "4_NoodleStirFry",    "5_DryChilieChicken",
+                                  "6_Dumplings",     "7_Congee",           "8_TomatoSoup",
+                                  "9_FinalScene",    "10_Loading",         "PaintDemo",    "Showcase"};
     int tapped = 0;
     for (const char* scene : scenes) {
         for (size_t index = 0;; ++index) {
