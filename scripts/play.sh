@@ -14,7 +14,8 @@ if [ ${#args[@]} -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}"
   shots="$PWD/build/screenshots"
   mkdir -p "$shots"
   echo "no display: the automated player cooks the first dish headless; frames -> $shots/"
-  args=(--headless --autoplay --autoplay-dishes 1 --screenshot-at 8 "$shots/menu.png"
-        --screenshot-at 22 "$shots/shop.png" --screenshot-at 60 "$shots/cooking.png" --screenshot "$shots/last.png")
+  args=(--headless --autoplay --autoplay-dishes 1 --screenshot-at 3 "$shots/splash.png"
+        --screenshot-at 12 "$shots/menu.png" --screenshot-at 30 "$shots/shop.png"
+        --screenshot-at 75 "$shots/cooking.png" --screenshot "$shots/last.png")
 fi
 exec ./build/release/app/wokstreet "${args[@]}"

@@ -1,6 +1,7 @@
 #include "platform/headless/headless_backend.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include "platform/engine/camera.h"
 #include "platform/engine/input/input_state.h"
@@ -68,7 +69,9 @@ bool HeadlessBackend::Capture(World& world, const std::string& file, std::string
 
 void HeadlessBackend::EndFrame(World& world) {
     const auto& shots = options_.screenshotsAt;
-    while (nextShot_ < shots.size() && world.time().time + 1e-9 >= shots[nextShot_].seconds) {
+    // The run's own clock, as --seconds counts it: game time stands still under a full-screen ad,
+    // and a shot of the ad is as wanted as one of the game.
+    while (nextShot_ < shots.size() && world.time().unscaledTime + 1e-9 >= shots[nextShot_].seconds) {
         // Several shots due on the same frame show the same picture.
         Capture(world, shots[nextShot_].file, nullptr);
         ++nextShot_;
@@ -76,6 +79,12 @@ void HeadlessBackend::EndFrame(World& world) {
 }
 
 bool HeadlessBackend::Finish(World& world, std::string* error) {
+    for (size_t i = nextShot_; i < options_.screenshotsAt.size(); ++i) {
+        std::ostringstream line;
+        line << "the screenshot " << options_.screenshotsAt[i].file << " at " << options_.screenshotsAt[i].seconds
+             << " s was not taken: the run ended first";
+        world.log().Warning(line.str());
+    }
     if (options_.screenshot.empty()) return true;
     return Capture(world, options_.screenshot, error);
 }
