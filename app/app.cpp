@@ -54,6 +54,7 @@ DisplayOptions Display(const Options& o, const std::filesystem::path& assets, co
     d.dataDir = dataDir;
     d.screenshot = o.screenshot;
     d.vsync = !o.fast;  // --fast never waits for the screen
+    d.frameLog = o.frameLog;
     for (const auto& [seconds, file] : o.screenshotsAt) d.screenshotsAt.push_back({seconds, file});
     return d;
 }

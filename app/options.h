@@ -29,6 +29,7 @@ struct Options {
     std::string replayFile;
     bool analyticsDump = false;
     std::string logFile;
+    std::string frameLog;           // windowed: a line per presented frame
     bool validate = false;
     bool help = false;
 };

@@ -9,6 +9,19 @@
 
 namespace ws {
 
+namespace {
+
+// Seconds between refreshes of the display the window is on; 60 Hz where it does not say.
+double DisplayPeriod(SDL_Window* window) {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+        return 1.0 / mode.refresh_rate;
+    return 1.0 / 60;
+}
+
+}  // namespace
+
 std::unique_ptr<SdlBackend> SdlBackend::Create(const DisplayOptions& options, std::string* error) {
     auto fail = [&](const std::string& what) {
         if (error) *error = what + ": " + SDL_GetError();
@@ -18,6 +31,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const DisplayOptions& options, st
     b->options_ = options;
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // only while the game asks, it stays awake
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");       // dropped by id; kept so the mouse path is uniform
+    // A software renderer draws into the window's own framebuffer; SDL would otherwise put a GL
+    // texture behind it, loading a GL driver to copy pixels the CPU has already drawn.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("no display");
     b->videoStarted_ = true;
 
@@ -38,6 +54,15 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const DisplayOptions& options, st
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(device->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) b->software_ = true;
     b->renderer_ = std::make_shared<SdlRenderer>(std::move(device));
+    if (options.vsync) b->pacer_ = std::make_unique<FramePacer>(DisplayPeriod(b->renderer_->device()->window));
+    if (!options.frameLog.empty()) {
+        std::string why;
+        const double period = b->pacer_ ? b->pacer_->periodSeconds() : DisplayPeriod(b->renderer_->device()->window);
+        if (!b->frameLog_.Open(options.frameLog, period, &why)) {
+            if (error) *error = why;
+            return nullptr;
+        }
+    }
     SDL_EnableScreenSaver();
     return b;
 }
@@ -64,6 +89,7 @@ void SdlBackend::ToggleFullscreen() {
 }
 
 void SdlBackend::BeginFrame(World& world) {
+    frameLog_.FrameBegins();
     events_.Clear();
     SDL_Window* w = renderer_->device()->window;
     int pw = 0, ph = 0;
@@ -83,7 +109,14 @@ void SdlBackend::BeginFrame(World& world) {
     }
 }
 
-void SdlBackend::EndFrame(World& /*world*/) { SDL_RenderPresent(renderer_->sdl()); }
+void SdlBackend::EndFrame(World& world) {
+    SDL_RenderFlush(renderer_->sdl());  // the drawing is done before any wait, not after it
+    frameLog_.WorkDone();
+    if (pacer_) pacer_->BeforePresent();
+    SDL_RenderPresent(renderer_->sdl());
+    if (pacer_) pacer_->AfterPresent();
+    frameLog_.Presented(world, renderer_->device()->textureBytes);
+}
 
 double SdlBackend::FrameSeconds() {
     const uint64_t now = SDL_GetPerformanceCounter();

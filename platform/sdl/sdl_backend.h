@@ -1,7 +1,7 @@
 #pragma once
 // The windowed backend: a resizable, high-DPI aware SDL window (1280x720 unless told otherwise,
 // F11 toggles full screen) with an accelerated, vsynced SDL_Renderer, or a software one where
-// acceleration is missing. Each frame it reads SDL's events into the input model, pauses and
+// acceleration is missing; frames are paced to the display either way. Each frame it reads SDL's events into the input model, pauses and
 // resumes the app with the window's focus, keeps the screen awake on request, and presents.
 
 #include <cstdint>
@@ -10,6 +10,8 @@
 
 #include "platform/engine/backend.h"
 #include "platform/sdl/display_options.h"
+#include "platform/sdl/frame_log.h"
+#include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_renderer.h"
 
@@ -44,6 +46,8 @@ private:
     RenderSystem* renderSystem_ = nullptr;
     InputSource* input_ = nullptr;  // the world's, set by Attach
     FrameEvents events_;
+    std::unique_ptr<FramePacer> pacer_;  // null when the frames may run flat out (--fast)
+    FrameLog frameLog_;
     uint64_t lastCounter_ = 0;
     bool running_ = true;
     bool software_ = false;

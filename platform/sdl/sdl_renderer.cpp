@@ -20,12 +20,19 @@ namespace {
 class SdlTexture : public Texture {
 public:
     SdlTexture(std::shared_ptr<SdlDevice> device, SDL_Texture* texture, PixelSize size)
-        : Texture(size), device_(std::move(device)), texture_(texture) {}
-    ~SdlTexture() override { SDL_DestroyTexture(texture_); }
+        : Texture(size), device_(std::move(device)), texture_(texture) {
+        device_->textureBytes += bytes();
+    }
+    ~SdlTexture() override {
+        SDL_DestroyTexture(texture_);
+        device_->textureBytes -= bytes();
+    }
     SDL_Texture* sdl() const { return texture_; }
     const SdlDevice* device() const { return device_.get(); }
 
 private:
+    size_t bytes() const { return static_cast<size_t>(width()) * static_cast<size_t>(height()) * 4; }
+
     std::shared_ptr<SdlDevice> device_;
     SDL_Texture* texture_;
 };

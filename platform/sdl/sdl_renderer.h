@@ -3,6 +3,7 @@
 // offscreen surface's software renderer. Every draw is SDL_RenderGeometry with our vertices
 // passed through as they are.
 
+#include <cstddef>
 #include <memory>
 
 #include "platform/render/renderer.h"
@@ -21,6 +22,7 @@ struct SdlDevice {
     SDL_Surface* surface = nullptr;  // an offscreen target, owned
     SDL_Renderer* renderer = nullptr;
     bool ownsWindow = false;
+    size_t textureBytes = 0;  // what the live textures hold (4 bytes a pixel)
     ~SdlDevice();
 };
 
