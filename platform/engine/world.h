@@ -177,6 +177,7 @@ private:
     bool quitRequested_ = false;
     bool keepAwake_ = false;
     bool needsCompact_ = false;
+    bool unloadingScene_ = false;
 };
 
 }  // namespace ws
