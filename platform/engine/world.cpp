@@ -144,10 +144,7 @@ GameObject* World::Find(std::string_view name) const {
 
 std::vector<GameObject*> World::RootObjects() const {
     std::vector<GameObject*> out;
-    for (GameObject* r : roots_)
-        if (r->scene_ != kSurvivorScene) out.push_back(r);
-    for (GameObject* r : roots_)
-        if (r->scene_ == kSurvivorScene) out.push_back(r);
+    ForEachRoot([&](GameObject& r) { out.push_back(&r); });
     return out;
 }
 

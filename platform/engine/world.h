@@ -52,6 +52,14 @@ public:
     GameObject* Find(std::string_view name) const;
     // Root objects of the active scene, then the survivors, in hierarchy order.
     std::vector<GameObject*> RootObjects() const;
+    // The same roots in the same order, visited without making a list (the frame's walks).
+    template <class F>
+    void ForEachRoot(F&& f) const {
+        for (GameObject* r : roots_)
+            if (r->scene() != kSurvivorScene) f(*r);
+        for (GameObject* r : roots_)
+            if (r->scene() == kSurvivorScene) f(*r);
+    }
     size_t ObjectCount() const { return liveObjects_; }
 
     // --- the frame ---

@@ -1,6 +1,7 @@
 #include "platform/render/fonts.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ws {
 
@@ -29,6 +30,12 @@ struct Fonts::Face {
 
 std::u32string DecodeUtf8(std::string_view s) {
     std::u32string out;
+    DecodeUtf8(s, out);
+    return out;
+}
+
+void DecodeUtf8(std::string_view s, std::u32string& out) {
+    out.clear();
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
         const auto b = static_cast<unsigned char>(s[i]);
@@ -48,7 +55,6 @@ std::u32string DecodeUtf8(std::string_view s) {
         out.push_back(cp);
         i += static_cast<size_t>(extra) + 1;
     }
-    return out;
 }
 
 Fonts::Fonts(std::filesystem::path fontsDir, std::shared_ptr<FontLoader> loader, Log* log)
@@ -56,11 +62,18 @@ Fonts::Fonts(std::filesystem::path fontsDir, std::shared_ptr<FontLoader> loader,
 
 Fonts::~Fonts() = default;
 
-Fonts::Face* Fonts::FaceOf(const std::string& font, int pixelSize) {
+int Fonts::PixelSizeFor(float onScreen) {
+    int pixelSize = std::clamp(static_cast<int>(std::lround(onScreen)), 1, 512);
+    if (pixelSize > 64) pixelSize = (pixelSize + 4) / 8 * 8;
+    else if (pixelSize > 32) pixelSize = (pixelSize + 2) / 4 * 4;
+    return pixelSize;
+}
+
+Fonts::Face* Fonts::FaceOf(std::string_view font, int pixelSize) {
     pixelSize = std::clamp(pixelSize, 1, 512);
-    auto key = std::make_pair(font, pixelSize);
-    auto it = faces_.find(key);
+    auto it = faces_.find(std::pair<std::string_view, int>(font, pixelSize));
     if (it == faces_.end()) {
+        const auto key = std::make_pair(std::string(font), pixelSize);
         auto f = std::make_unique<Face>();
         std::string error;
         if (loader_) f->face = loader_->Open((dir_ / font).string(), pixelSize, &error);
@@ -117,7 +130,12 @@ const Fonts::Glyph* Fonts::GlyphOf(Renderer* renderer, Face& face, char32_t cp) 
 Vec2 Fonts::Measure(std::string_view utf8, const TextStyle& style) {
     Face* face = FaceOf(style.font, style.pixelSize);
     if (!face) return {0, 0};
-    const std::u32string text = DecodeUtf8(utf8);
+    DecodeUtf8(utf8, decoded_);
+    return MeasureDecoded(*face, decoded_);
+}
+
+Vec2 Fonts::MeasureDecoded(Face& f, const std::u32string& text) {
+    Face* face = &f;
     float widest = 0, line = 0;
     int lines = 1;
     char32_t prev = 0;
@@ -142,8 +160,9 @@ void Fonts::Draw(Renderer& renderer, DrawList& list, std::string_view utf8, cons
                  const TextPlacement& place) {
     Face* face = FaceOf(style.font, style.pixelSize);
     if (!face) return;
-    const Vec2 box = Measure(utf8, style);
-    const std::u32string text = DecodeUtf8(utf8);
+    DecodeUtf8(utf8, decoded_);
+    const std::u32string& text = decoded_;
+    const Vec2 box = MeasureDecoded(*face, text);
     const Rgba8 tint = ToRgba8(style.color);
     auto map = [&](float x, float y) { return place.origin + place.u * x + place.v * y; };
 

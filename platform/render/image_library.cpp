@@ -69,7 +69,7 @@ std::filesystem::path ImageLibrary::Resolve(std::string_view spritePath) const {
 }
 
 ImageLibrary::Source* ImageLibrary::SourceOf(std::string_view spritePath, bool report) {
-    auto it = sources_.find(std::string(spritePath));
+    auto it = sources_.find(spritePath);
     if (it == sources_.end()) {
         auto s = std::make_unique<Source>();
         s->file = Resolve(spritePath);
@@ -96,7 +96,7 @@ ImageLibrary::Source* ImageLibrary::SourceOf(std::string_view spritePath, bool r
 
 bool ImageLibrary::Check(std::string_view spritePath, std::string* why) {
     if (SourceOf(spritePath, false)) return true;
-    if (why) *why = sources_.find(std::string(spritePath))->second->problem;
+    if (why) *why = sources_.find(spritePath)->second->problem;
     return false;
 }
 

@@ -71,10 +71,16 @@ private:
     bool Produce(Source& source, PixelSize size, Image& out);
     void Trim();
 
+    // Looked up by the path a drawable holds, without copying it.
+    struct PathHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+
     ImageLibraryOptions options_;
     std::shared_ptr<ImageCodec> codec_;
     Log* log_;
-    std::unordered_map<std::string, std::unique_ptr<Source>> sources_;
+    std::unordered_map<std::string, std::unique_ptr<Source>, PathHash, std::equal_to<>> sources_;
     std::unordered_map<std::string, std::list<Entry>::iterator> byKey_;
     std::list<Entry> entries_;  // most recently used first
     size_t bytes_ = 0;

@@ -6,15 +6,18 @@
 #include "platform/engine/world.h"
 #include "platform/render/fonts.h"
 #include "platform/render/image_library.h"
+#include "platform/render/small_sort.h"
 
 namespace ws {
 
 namespace {
 
-void CollectFrom(GameObject& object, std::vector<Drawable*>& out) {
+template <class Entry>
+void CollectFrom(GameObject& object, std::vector<Entry>& out) {
     if (!object.activeInHierarchy() || object.destroyRequested()) return;
     for (const auto& c : object.components()) {
-        if (auto* d = dynamic_cast<Drawable*>(c.get()); d && d->enabled()) out.push_back(d);
+        if (auto* d = dynamic_cast<Drawable*>(c.get()); d && d->enabled())
+            out.push_back({d->sortKey(), static_cast<uint32_t>(out.size()), d});
     }
     for (Transform* child : object.transform().children()) CollectFrom(child->gameObject(), out);
 }
@@ -25,12 +28,15 @@ bool Overlaps(const Rect& a, const Rect& b) {
 
 }  // namespace
 
-void RenderSystem::CollectSorted(const World& world, std::vector<Drawable*>& out) {
-    out.clear();
-    for (GameObject* root : world.RootObjects()) CollectFrom(*root, out);
-    // Stable: equal keys keep hierarchy order, so a later sibling draws over an earlier one.
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Drawable* a, const Drawable* b) { return a->sortKey() < b->sortKey(); });
+void RenderSystem::CollectSorted(const World& world) {
+    sorting_.clear();
+    world.ForEachRoot([&](GameObject& root) { CollectFrom(root, sorting_); });
+    // Equal keys keep hierarchy order, so a later sibling draws over an earlier one.
+    std::sort(sorting_.begin(), sorting_.end(), [](const SortEntry& a, const SortEntry& b) {
+        return a.key < b.key || (a.key == b.key && a.sequence < b.sequence);
+    });
+    collected_.clear();
+    for (const SortEntry& e : sorting_) collected_.push_back(e.drawable);
 }
 
 void RenderSystem::Render(World& world) {
@@ -49,14 +55,15 @@ void RenderSystem::RenderNow(World& world) {
     renderer->SetClip(nullptr);
     renderer->Clear(view.background);
 
-    CollectSorted(world, collected_);
+    CollectSorted(world);
     drawn_.clear();
     stats_.collected = static_cast<int>(collected_.size());
     stats_.culled = 0;
     ++stats_.frames;
 
     const Rect visible = view.WorldRect();
-    DrawList list(*renderer);
+    if (!list_ || &list_->renderer() != renderer) list_.emplace(*renderer);  // kept for its buffers
+    DrawList& list = *list_;
     DrawContext context{*renderer, list, view, *images, world.Service<Fonts>()};
     for (Drawable* d : collected_) {
         Rect b;
@@ -70,8 +77,8 @@ void RenderSystem::RenderNow(World& world) {
     list.Flush();
     stats_.batches = list.batchesSent();
 
-    std::stable_sort(screenPasses_.begin(), screenPasses_.end(),
-                     [](const ScreenPass* a, const ScreenPass* b) { return a->screenOrder() < b->screenOrder(); });
+    StableSortSmall(screenPasses_,
+                    [](const ScreenPass* a, const ScreenPass* b) { return a->screenOrder() < b->screenOrder(); });
     for (ScreenPass* pass : screenPasses_) {
         pass->DrawScreen(world, context);
         list.Flush();

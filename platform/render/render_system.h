@@ -8,6 +8,7 @@
 // service; without a renderer it draws nothing.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/engine/system.h"
@@ -49,18 +50,26 @@ public:
     };
     const FrameStats& stats() const { return stats_; }
 
-    // Collects and sorts the drawables of `world` as the frame would draw them (unculled).
-    static void CollectSorted(const World& world, std::vector<Drawable*>& out);
-
     RenderSystem();
     ~RenderSystem() override;
 
 private:
+    struct SortEntry {
+        SortKey key;
+        uint32_t sequence;  // hierarchy order, for ties
+        Drawable* drawable;
+    };
+    // Collects and sorts the drawables of `world` as the frame draws them (unculled).
+    void CollectSorted(const World& world);
+
     bool framesEnabled_ = true;
     std::unique_ptr<ImageLibrary> fallbackImages_;  // when the world provides none
     std::vector<ScreenPass*> screenPasses_;
+    // Kept from frame to frame so that a steady frame allocates nothing.
+    std::vector<SortEntry> sorting_;
     std::vector<Drawable*> collected_;
     std::vector<Drawable*> drawn_;
+    std::optional<DrawList> list_;
     FrameStats stats_;
 };
 

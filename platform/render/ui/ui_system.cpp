@@ -9,6 +9,7 @@
 #include "platform/render/ui/button.h"
 #include "platform/render/ui/canvas.h"
 #include "platform/render/ui/rect_transform.h"
+#include "platform/render/small_sort.h"
 
 namespace ws::ui {
 
@@ -84,8 +85,7 @@ void UiSystem::Walk(PixelSize layout, bool visual, Visit&& visit) {
         if (up && up->gameObject().GetComponentInParent<Canvas>()) continue;
         sorted_.push_back(ref);
     }
-    std::stable_sort(sorted_.begin(), sorted_.end(),
-                     [](const Ref<Canvas>& a, const Ref<Canvas>& b) { return a->sortOrder < b->sortOrder; });
+    StableSortSmall(sorted_, [](const Ref<Canvas>& a, const Ref<Canvas>& b) { return a->sortOrder < b->sortOrder; });
     for (const Ref<Canvas>& ref : sorted_) {
         Canvas* c = ref.get();
         if (!c) continue;
