@@ -2,25 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
-#include <system_error>
-#include <vector>
+#include <optional>
 
 namespace ws {
 
 struct ImageLibrary::Source {
     std::filesystem::path file;
-    bool failed = false;          // missing or unreadable; reported once
+    bool failed = false;  // missing, unreadable, too large or undecodable; reported once
     bool reported = false;
     std::string problem;
-    std::vector<uint8_t> bytes;
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
     uint64_t hash = 0;
     ImageHeader header;
 };
 
 struct ImageLibrary::Entry {
-    std::string key;
+    RasterKey key;
     Renderer* renderer = nullptr;
     TexturePtr texture;
     size_t bytes = 0;
@@ -48,17 +46,16 @@ bool ReadFile(const std::filesystem::path& path, std::vector<uint8_t>& out) {
     return static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), n)) || n == 0;
 }
 
-std::string KeyOf(uint64_t hash, PixelSize size) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%016llx-%dx%d", static_cast<unsigned long long>(hash), size.width,
-                  size.height);
-    return buf;
-}
+std::string SizeText(PixelSize s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
 
 }  // namespace
 
 ImageLibrary::ImageLibrary(ImageLibraryOptions options, std::shared_ptr<ImageCodec> codec, Log* log)
-    : options_(std::move(options)), codec_(std::move(codec)), log_(log) {}
+    : options_(std::move(options)), codec_(std::move(codec)), log_(log), cache_(options_.cacheDir) {
+    const RasterCache cache = cache_;
+    const uint64_t budget = options_.diskBudgetBytes;
+    workers_ = std::make_unique<RasterWorkers>(codec_, cache_, options_.workers, [cache, budget] { cache.Prune(budget); });
+}
 
 ImageLibrary::~ImageLibrary() = default;
 
@@ -73,17 +70,26 @@ ImageLibrary::Source* ImageLibrary::SourceOf(std::string_view spritePath, bool r
     if (it == sources_.end()) {
         auto s = std::make_unique<Source>();
         s->file = Resolve(spritePath);
-        if (!ReadFile(s->file, s->bytes)) {
+        auto bytes = std::make_shared<std::vector<uint8_t>>();
+        if (!ReadFile(s->file, *bytes)) {
             s->failed = true;
             s->problem = "sprite image not found: " + s->file.string();
         } else {
-            s->header = ProbeImage(s->bytes);
-            s->hash = Fnv1a(s->bytes);
+            s->header = ProbeImage(*bytes);
+            s->hash = Fnv1a(*bytes);
             if (!s->header.ok()) {
                 s->failed = true;
                 s->problem = "not a PNG or SVG image, or it has no size: " + s->file.string();
+            } else if (s->header.format == ImageFormat::Png &&
+                       (s->header.width > kMaxRasterSide || s->header.height > kMaxRasterSide)) {
+                // Decoding it would take width x height x 4 bytes before anything could be checked.
+                s->failed = true;
+                s->problem = "sprite image too large: " + s->file.string() + " is " +
+                             SizeText({static_cast<int>(s->header.width), static_cast<int>(s->header.height)}) +
+                             " pixels, at most " + std::to_string(kMaxRasterSide) + " a side";
             }
         }
+        s->bytes = std::move(bytes);
         it = sources_.emplace(std::string(spritePath), std::move(s)).first;
     }
     Source& s = *it->second;
@@ -100,6 +106,11 @@ bool ImageLibrary::Check(std::string_view spritePath, std::string* why) {
     return false;
 }
 
+bool ImageLibrary::Unavailable(std::string_view spritePath) {
+    auto it = sources_.find(spritePath);
+    return it != sources_.end() && it->second->failed;
+}
+
 Vec2 ImageLibrary::NaturalSize(std::string_view spritePath) {
     Source* s = SourceOf(spritePath);
     return s ? Vec2{s->header.width, s->header.height} : Vec2{0, 0};
@@ -112,7 +123,7 @@ PixelSize ImageLibrary::Bucket(Vec2 natural, PixelSize wanted) {
     const float need = longSide * scale;
     int bucket = 16;
     // 16, 24, 32, 48, 64, ...: never more than half again what is needed.
-    for (int base = 16; bucket < need && bucket < 4096;) {
+    for (int base = 16; bucket < need && bucket < kMaxRasterSide;) {
         if (bucket == base) {
             bucket = base + base / 2;
         } else {
@@ -120,72 +131,53 @@ PixelSize ImageLibrary::Bucket(Vec2 natural, PixelSize wanted) {
             bucket = base;
         }
     }
-    bucket = std::min(bucket, 4096);
+    bucket = std::min(bucket, kMaxRasterSide);
     const float k = bucket / longSide;
     auto side = [&](float v) { return std::max(1, static_cast<int>(std::lround(v * k))); };
     return {side(natural.x), side(natural.y)};
 }
 
-bool ImageLibrary::Produce(Source& s, PixelSize size, Image& out) {
-    if (!codec_) return false;
-    std::string error;
-    if (s.header.format == ImageFormat::Png) {
-        if (!codec_->Decode(s.bytes, ImageFormat::Png, {}, out, &error)) {
-            if (log_) log_->Error("cannot decode " + s.file.string() + ": " + error);
-            return false;
-        }
-        ++stats_.decoded;
-        return true;
-    }
-    std::filesystem::path cached;
-    if (!options_.cacheDir.empty()) {
-        cached = options_.cacheDir / (KeyOf(s.hash, size) + ".png");
-        std::vector<uint8_t> png;
-        if (ReadFile(cached, png) && codec_->Decode(png, ImageFormat::Png, {}, out, &error)) {
-            ++stats_.diskHits;
-            ++stats_.decoded;
-            return true;
-        }
-    }
-    if (!codec_->Decode(s.bytes, ImageFormat::Svg, size, out, &error)) {
-        if (log_) log_->Error("cannot rasterise " + s.file.string() + ": " + error);
-        return false;
-    }
-    ++stats_.rasterised;
-    if (!cached.empty()) {
-        // Written aside and renamed, so a crash never leaves a half file under the real name.
-        std::error_code ec;
-        std::filesystem::create_directories(options_.cacheDir, ec);
-        const std::filesystem::path tmp = cached.string() + ".tmp";
-        if (codec_->SavePng(out, tmp.string(), &error)) {
-            std::filesystem::rename(tmp, cached, ec);
-        } else if (log_) {
-            log_->Warning("cannot write the raster cache: " + error);
-        }
-    }
-    return true;
+RasterKey ImageLibrary::KeyOf(const Source& s, PixelSize pixels) const {
+    const Vec2 natural{s.header.width, s.header.height};
+    if (s.header.format == ImageFormat::Png) return {s.hash, {static_cast<int>(natural.x), static_cast<int>(natural.y)}};
+    if (pixels.width > 0 || pixels.height > 0) return {s.hash, Bucket(natural, pixels)};
+    // An SVG at its own size, as large as a raster may be.
+    const float k = std::min(1.0f, static_cast<float>(kMaxRasterSide) / std::max(natural.x, natural.y));
+    auto side = [&](float v) { return std::clamp(static_cast<int>(std::ceil(v * k)), 1, kMaxRasterSide); };
+    return {s.hash, {side(natural.x), side(natural.y)}};
 }
 
-TexturePtr ImageLibrary::Texture(Renderer& renderer, std::string_view spritePath, PixelSize pixels) {
-    Source* s = SourceOf(spritePath);
-    if (!s) return nullptr;
-    const PixelSize size = s->header.format == ImageFormat::Svg
-                               ? Bucket({s->header.width, s->header.height}, pixels)
-                               : PixelSize{static_cast<int>(s->header.width), static_cast<int>(s->header.height)};
-    const std::string key = KeyOf(s->hash, size);
-    if (auto it = byKey_.find(key); it != byKey_.end() && it->second->renderer == &renderer) {
-        entries_.splice(entries_.begin(), entries_, it->second);
-        ++stats_.memoryHits;
-        return it->second->texture;
+void ImageLibrary::Fail(Source& s, const std::string& error) {
+    s.failed = true;
+    if (s.reported) return;
+    s.reported = true;
+    const char* verb = s.header.format == ImageFormat::Png ? "cannot decode " : "cannot rasterise ";
+    s.problem = verb + s.file.string() + ": " + error;
+    if (log_) log_->Error(s.problem);
+}
+
+void ImageLibrary::Collect() {
+    workers_->Collect(collected_);
+    for (RasterWorkers::Result& r : collected_) {
+        asked_.erase(r.key);
+        urgent_.erase(r.key);
+        if (!r.warning.empty() && log_) log_->Warning("cannot write the raster cache: " + r.warning);
+        if (r.image.empty()) {
+            problems_[r.key] = r.error;
+            continue;
+        }
+        stats_.diskHits += r.fromDisk;
+        stats_.rasterised += r.rasterised;
+        stats_.decoded += r.decoded;
+        made_[r.key] = std::move(r.image);
     }
-    Image image;
-    if (!Produce(*s, size, image)) {
-        s->failed = true;  // reported; do not try every frame
-        return nullptr;
-    }
+    collected_.clear();
+}
+
+TexturePtr ImageLibrary::Keep(Renderer& renderer, const RasterKey& key, const Image& image, const Source& s) {
     TexturePtr texture = renderer.CreateTexture(image);
     if (!texture) {
-        if (log_) log_->Error("cannot make a texture for " + s->file.string());
+        if (log_) log_->Error("cannot make a texture for " + s.file.string());
         return nullptr;
     }
     if (auto it = byKey_.find(key); it != byKey_.end()) {
@@ -200,16 +192,66 @@ TexturePtr ImageLibrary::Texture(Renderer& renderer, std::string_view spritePath
     return texture;
 }
 
+TexturePtr ImageLibrary::Texture(Renderer& renderer, std::string_view spritePath, PixelSize pixels, bool urgent) {
+    Source* s = SourceOf(spritePath);
+    if (!s) return nullptr;
+    if (!codec_) {
+        s->failed = true;  // nothing can decode it; said nowhere, as there is nothing to say
+        return nullptr;
+    }
+    const RasterKey key = KeyOf(*s, pixels);
+    if (auto it = byKey_.find(key); it != byKey_.end() && it->second->renderer == &renderer) {
+        entries_.splice(entries_.begin(), entries_, it->second);
+        ++stats_.memoryHits;
+        return it->second->texture;
+    }
+    auto answer = [&]() -> std::optional<TexturePtr> {
+        Collect();
+        if (auto m = made_.find(key); m != made_.end()) {
+            TexturePtr t = Keep(renderer, key, m->second, *s);
+            made_.erase(m);
+            if (!t) s->failed = true;
+            return t;
+        }
+        if (auto p = problems_.find(key); p != problems_.end()) {
+            Fail(*s, p->second);
+            return TexturePtr();
+        }
+        return std::nullopt;
+    };
+    if (auto done = answer()) return *done;
+    // Asked again as urgent while it waits behind the others: it goes to the front.
+    if (!asked_.count(key) || (urgent && !urgent_.count(key))) {
+        asked_.insert(key);
+        if (urgent) urgent_.insert(key);
+        workers_->Post({key, s->bytes, s->header.format, urgent});
+        if (auto done = answer()) return *done;  // made as it was posted
+    }
+    return nullptr;
+}
+
+bool ImageLibrary::WaitForUrgent(std::chrono::steady_clock::time_point deadline) {
+    if (urgent_.empty()) return true;
+    workers_->WaitUrgent(deadline);
+    Collect();
+    return urgent_.empty();
+}
+
 bool ImageLibrary::LoadImage(std::string_view spritePath, PixelSize pixels, Image& out) {
     Source* s = SourceOf(spritePath);
-    if (!s) return false;
-    const PixelSize size = s->header.format == ImageFormat::Svg
-                               ? (pixels.width > 0 || pixels.height > 0
-                                      ? Bucket({s->header.width, s->header.height}, pixels)
-                                      : PixelSize{static_cast<int>(std::ceil(s->header.width)),
-                                                  static_cast<int>(std::ceil(s->header.height))})
-                               : PixelSize{};
-    return Produce(*s, size, out);
+    if (!s || !codec_) return false;
+    RasterWorkers::Result r = RasterWorkers::Make(codec_.get(), cache_, {KeyOf(*s, pixels), s->bytes, s->header.format});
+    if (!r.warning.empty() && log_) log_->Warning("cannot write the raster cache: " + r.warning);
+    if (r.image.empty()) {
+        const char* verb = s->header.format == ImageFormat::Png ? "cannot decode " : "cannot rasterise ";
+        if (log_) log_->Error(verb + s->file.string() + ": " + r.error);
+        return false;
+    }
+    stats_.diskHits += r.fromDisk;
+    stats_.rasterised += r.rasterised;
+    stats_.decoded += r.decoded;
+    out = std::move(r.image);
+    return true;
 }
 
 void ImageLibrary::Trim() {
@@ -227,6 +269,8 @@ void ImageLibrary::ClearMemory() {
     entries_.clear();
     byKey_.clear();
     sources_.clear();
+    made_.clear();
+    problems_.clear();
     bytes_ = 0;
 }
 

@@ -3,7 +3,12 @@
 // are drawn at (rounded up to a size bucket), and keeps the results in memory and on disk so a
 // scene loads warm the next time. Keys are the file's content and the raster size, so an edited
 // SVG never shows a stale raster.
+//
+// Rasters are made off the main thread (RasterWorkers): asking for a texture that is not made yet
+// starts it and answers null, and the drawable shows what it had meanwhile. An urgent ask (the
+// drawable has nothing to show) may be waited for by the frame, briefly, with WaitForUrgent.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <list>
@@ -11,21 +16,31 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/engine/log.h"
 #include "platform/render/image_codec.h"
+#include "platform/render/raster_workers.h"
 #include "platform/render/renderer.h"
 
 namespace ws {
 
 struct ImageLibraryOptions {
     std::filesystem::path assetsRoot;  // sprite paths are relative to <assetsRoot>/sprites
-    std::filesystem::path cacheDir;    // rasters are kept here as PNG; empty keeps none on disk
+    std::filesystem::path cacheDir;    // rasters are kept here; empty keeps none on disk
     size_t memoryBudgetBytes = 32u << 20;  // above this, textures nobody draws are dropped
+    uint64_t diskBudgetBytes = 512ull << 20;  // the disk cache is pruned to this at start
+    // Threads that make rasters; 0 makes each as it is asked for, on the asking thread.
+    int workers = 0;
 };
 
 class ImageLibrary {
 public:
+    // The largest raster side and the largest picture file that is decoded: anything larger is
+    // refused before a byte of it is decoded.
+    static constexpr int kMaxRasterSide = 4096;
+
     // `codec` may be null (then nothing decodes; sizes still come from the file headers).
     ImageLibrary(ImageLibraryOptions options, std::shared_ptr<ImageCodec> codec, Log* log);
     ~ImageLibrary();
@@ -43,10 +58,20 @@ public:
 
     // A texture of the picture to draw at about `pixels` on the output: an SVG is rasterised at
     // the bucket at or above that size, a PNG is used as it is. Null when it cannot be had
-    // (reported once per path).
-    TexturePtr Texture(Renderer& renderer, std::string_view spritePath, PixelSize pixels);
+    // (reported once per path) or is still being made; `urgent` says the caller has nothing to
+    // show in its place.
+    TexturePtr Texture(Renderer& renderer, std::string_view spritePath, PixelSize pixels, bool urgent = true);
+    // Whether the picture cannot be had for good (missing, not an image, too large, failed to
+    // decode): a null from Texture is then final, not a raster still being made.
+    bool Unavailable(std::string_view spritePath);
 
-    // The CPU pixels of a picture at `pixels` (an SVG rasterised, a PNG as it is).
+    // Urgent rasters asked for and not made yet.
+    bool urgentPending() const { return !urgent_.empty(); }
+    // Waits for them until `deadline`; true when all are made.
+    bool WaitForUrgent(std::chrono::steady_clock::time_point deadline);
+
+    // The CPU pixels of a picture at `pixels` (an SVG rasterised, a PNG as it is), made now on
+    // this thread. A zero size takes an SVG's own size (at most kMaxRasterSide a side).
     bool LoadImage(std::string_view spritePath, PixelSize pixels, Image& out);
 
     // The raster size for an image of natural size `natural` drawn at `wanted` pixels: the
@@ -57,7 +82,7 @@ public:
         int memoryHits = 0;
         int diskHits = 0;
         int rasterised = 0;  // SVGs rasterised (cache misses)
-        int decoded = 0;     // PNG files decoded (sources and disk-cache hits)
+        int decoded = 0;     // PNG files decoded
     };
     const Stats& stats() const { return stats_; }
     size_t textureBytes() const { return bytes_; }  // what the textures kept in memory hold
@@ -68,7 +93,11 @@ private:
     struct Source;
     struct Entry;
     Source* SourceOf(std::string_view spritePath, bool report = true);
-    bool Produce(Source& source, PixelSize size, Image& out);
+    RasterKey KeyOf(const Source& source, PixelSize pixels) const;
+    // Takes in what the workers finished.
+    void Collect();
+    void Fail(Source& source, const std::string& message);
+    TexturePtr Keep(Renderer& renderer, const RasterKey& key, const Image& image, const Source& source);
     void Trim();
 
     // Looked up by the path a drawable holds, without copying it.
@@ -80,9 +109,16 @@ private:
     ImageLibraryOptions options_;
     std::shared_ptr<ImageCodec> codec_;
     Log* log_;
+    RasterCache cache_;
+    std::unique_ptr<RasterWorkers> workers_;
     std::unordered_map<std::string, std::unique_ptr<Source>, PathHash, std::equal_to<>> sources_;
-    std::unordered_map<std::string, std::list<Entry>::iterator> byKey_;
+    std::unordered_map<RasterKey, std::list<Entry>::iterator, RasterKeyHash> byKey_;
     std::list<Entry> entries_;  // most recently used first
+    std::unordered_map<RasterKey, Image, RasterKeyHash> made_;           // made, not yet a texture
+    std::unordered_map<RasterKey, std::string, RasterKeyHash> problems_;  // could not be made
+    std::unordered_set<RasterKey, RasterKeyHash> asked_;                 // posted, not back yet
+    std::unordered_set<RasterKey, RasterKeyHash> urgent_;                // of those, the urgent
+    std::vector<RasterWorkers::Result> collected_;
     size_t bytes_ = 0;
     Stats stats_;
 };

@@ -27,11 +27,15 @@ const Texture* PictureTexture::Get(DrawContext& ctx, const std::string& path, Pi
         // Keep the raster until the drawn size leaves it by a whole bucket either way.
         if (bucket.width <= bucket_.width && bucket.width * 2 > bucket_.width) return texture_.get();
     }
-    TexturePtr t = ctx.images.Texture(ctx.renderer, path, wanted);
+    // Urgent when there is nothing to show meanwhile; otherwise the old raster is drawn until the
+    // new one is made.
+    TexturePtr t = ctx.images.Texture(ctx.renderer, path, wanted, !texture_);
     if (!t) {
-        failed_ = true;
-        texture_.reset();
-        return nullptr;
+        if (ctx.images.Unavailable(path)) {
+            failed_ = true;
+            texture_.reset();
+        }
+        return texture_.get();
     }
     texture_ = std::move(t);
     bucket_ = vector_ ? ImageLibrary::Bucket(ctx.images.NaturalSize(path), wanted) : PixelSize{};

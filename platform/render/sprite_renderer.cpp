@@ -119,16 +119,20 @@ void SpriteRenderer::Draw(DrawContext& ctx) {
         const bool keep = texture_ && bucket.width <= textureBucket_.width &&
                           bucket.width * 2 > textureBucket_.width;
         if (!keep) {
-            TexturePtr t = ctx.images.Texture(ctx.renderer, image, wanted);
-            if (!t) {
+            // Urgent when there is nothing to show meanwhile; otherwise the old raster is drawn
+            // until the new one is made.
+            TexturePtr t = ctx.images.Texture(ctx.renderer, image, wanted, !texture_);
+            if (t) {
+                texture_ = std::move(t);
+                textureBucket_ = bucket;
+            } else if (ctx.images.Unavailable(image)) {
                 textureFailed_ = true;
                 texture_.reset();
                 return;
             }
-            texture_ = std::move(t);
-            textureBucket_ = bucket;
         }
     }
+    if (!texture_) return;  // still being made
 
     const Rgba8 tint = ToRgba8(color);
     float u0 = 0, u1 = 1, v0 = 0, v1 = 1;  // v0 is the image's top row

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "platform/render/raster_cache.h"
 #include "tests/render/render_fixture.h"
 
 namespace ws {
@@ -96,7 +99,7 @@ TEST_F(ImageLibraryTest, CachesInMemoryAndOnDiskByContentAndSize) {
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(cacheDir)) {
         ++files;
-        EXPECT_NE(e.path().filename().string().find("-192x192.png"), std::string::npos) << e.path();
+        EXPECT_NE(e.path().filename().string().find("-192x192.rgba"), std::string::npos) << e.path();
     }
     EXPECT_EQ(files, 1);
 
@@ -152,6 +155,103 @@ TEST_F(ImageLibraryTest, PngsAreUsedAtTheirOwnSize) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->size(), (PixelSize{8, 4}));
     EXPECT_EQ(fx.images->stats().rasterised, 0);
+}
+
+}  // namespace
+}  // namespace ws
+
+namespace ws {
+namespace {
+
+// The first bytes of a PNG whose header claims a size (the rest of the file is missing).
+std::string PngClaiming(uint32_t width, uint32_t height) {
+    std::string s("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<char>((v >> shift) & 0xff));
+    s += std::string("\x08\x06\0\0\0", 5);
+    return s;
+}
+
+std::string FileText(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The one cache entry the folder holds whose name ends with `suffix`.
+std::filesystem::path EntryEndingWith(const std::filesystem::path& dir, const std::string& suffix) {
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return e.path();
+    }
+    return {};
+}
+
+TEST_F(ImageLibraryTest, ACacheEntryThatIsNotWhatItsNameSaysIsDroppedAndMadeAgain) {
+    const auto cacheDir = fx.tw.dataDir() / "raster-cache";
+    // Two runs fill the cache at 16 and at 192 pixels.
+    fx.Sprite("tiny", "food/carrot.svg", 0.2f);
+    fx.Sprite("carrot", "food/carrot.svg", 2);
+    fx.Frame();
+    const std::filesystem::path small = EntryEndingWith(cacheDir, "-16x16" + std::string(RasterCache::kExtension));
+    const std::filesystem::path entry = EntryEndingWith(cacheDir, "-192x192" + std::string(RasterCache::kExtension));
+    ASSERT_FALSE(small.empty());
+    ASSERT_FALSE(entry.empty());
+    const std::string good = FileText(entry);
+
+    uint8_t rawHeader[RasterCache::kHeaderBytes];
+    RasterCache::WriteHeader(rawHeader, {20000, 20000}, {});
+    const struct {
+        const char* what;
+        std::string bytes;
+    } planted[] = {
+        {"a whole entry of another size", FileText(small)},
+        {"a PNG claiming 20000x20000", PngClaiming(20000, 20000)},
+        {"an entry header claiming 20000x20000", std::string(reinterpret_cast<char*>(rawHeader), sizeof rawHeader) + "tail"},
+        {"the first half of the entry", good.substr(0, good.size() / 2)},
+        {"the entry with one byte changed", good.substr(0, good.size() - 1) + static_cast<char>(good.back() ^ 0x5a)},
+        {"not an entry at all", "hello"},
+    };
+    for (const auto& c : planted) {
+        std::ofstream(entry, std::ios::binary | std::ios::trunc) << c.bytes;
+        for (GameObject* root : fx.tw->RootObjects()) fx.tw->Destroy(*root);
+        fx.tw.Frames(1);
+        fx.MakeLibrary();  // a new run: nothing in memory
+        fx.Sprite("carrot", "food/carrot.svg", 2);
+        const Texture* t = DrawnTexture();
+        ASSERT_NE(t, nullptr) << c.what;
+        EXPECT_EQ(t->size(), (PixelSize{192, 192})) << c.what;
+        EXPECT_EQ(fx.images->stats().diskHits, 0) << c.what;
+        EXPECT_EQ(fx.images->stats().rasterised, 1) << c.what;
+        Image pixels;
+        ASSERT_TRUE(fx.renderer->ReadTexture(*t, pixels));
+        EXPECT_EQ(pixels.At(96, 96), (Rgba8{0xf0, 0x8a, 0x24, 255})) << c.what;
+        EXPECT_EQ(FileText(entry), good) << c.what << ": the entry is written again";
+    }
+}
+
+TEST_F(ImageLibraryTest, PicturesTooLargeToDecodeAreRefusedBeforeDecoding) {
+    // A PNG sprite claiming 20000x20000 would take 1.6 GB to decode: it is refused by its header.
+    fx.WriteSprite("huge.png", PngClaiming(20000, 20000));
+    std::string why;
+    EXPECT_FALSE(fx.images->Check("huge.png", &why));
+    EXPECT_NE(why.find("too large"), std::string::npos) << why;
+    EXPECT_NE(why.find("20000x20000"), std::string::npos) << why;
+    fx.Sprite("huge", "huge.png", 3);
+    fx.Frame();
+    fx.Frame();
+    EXPECT_TRUE(fx.renderer->batches().empty());
+    EXPECT_EQ(fx.images->stats().decoded, 0);
+    int reported = 0;
+    for (const LogLine& l : fx.tw.log().lines) reported += l.text.find("huge.png") != std::string::npos;
+    EXPECT_EQ(reported, 1);
+
+    // An SVG as large is rasterised at its own size only up to the largest raster.
+    fx.WriteSprite("wide.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20000\" height=\"200\">"
+                               "<rect width=\"20000\" height=\"200\" fill=\"#c0392b\"/></svg>");
+    Image pixels;
+    ASSERT_TRUE(fx.images->LoadImage("wide.svg", {}, pixels));
+    EXPECT_EQ(pixels.size(), (PixelSize{ImageLibrary::kMaxRasterSide, 41}));
 }
 
 }  // namespace
