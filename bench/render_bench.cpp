@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "platform/sdl/render_setup.h"
 #include "platform/sdl/sdl_image_codec.h"
 #include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/software_blit.h"
 
 namespace ws {
 namespace {
@@ -228,6 +230,40 @@ void BM_Svg256_WarmMemory(benchmark::State& state) { Raster(state, Cache::Memory
 BENCHMARK(BM_Svg256_Cold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Svg256_WarmDisk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Svg256_WarmMemory)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace ws
+
+namespace ws {
+namespace {
+
+// The software renderer's own path for quads that are turned or scaled, on its own: a 512x512
+// picture with soft edges and clear gaps (as art has) drawn turned and enlarged over most of a
+// 1280x720 target; the figure is the time per covered pixel.
+void BM_BlitQuad(benchmark::State& state) {
+    const bool turned = state.range(0) != 0;
+    std::vector<uint32_t> target(1280 * 720, 0xff336699u), picture(512 * 512);
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 512; ++x) {
+            const float dx = x - 256.0f, dy = y - 256.0f, r = std::sqrt(dx * dx + dy * dy);
+            const uint32_t a = r > 250 ? 0 : (((x / 32 + y / 32) & 1) ? 255 : static_cast<uint32_t>(255 - r));
+            picture[static_cast<size_t>(y) * 512 + x] = a << 24 | 0x00c08040u;
+        }
+    const BlitTarget to{target.data(), 1280, 720, 1280 * 4};
+    const BlitSource from{picture.data(), 512, 512, 512 * 4};
+    const float side = 700, angle = turned ? 0.4f : 0.0f;
+    const Vec2 c{640, 360}, ux{std::cos(angle) * side / 2, std::sin(angle) * side / 2}, uy{-ux.y, ux.x};
+    const Rgba8 white;
+    const Vertex quad[4] = {{c - ux - uy, white, {0, 0}}, {c + ux - uy, white, {1, 0}}, {c + ux + uy, white, {1, 1}},
+                            {c - ux + uy, white, {0, 1}}};
+    for (auto _ : state) {
+        BlitQuad(to, {0, 0, 1280, 720}, from, quad, BlendMode::Blend);
+        benchmark::DoNotOptimize(target.data());
+    }
+    state.counters["ns_per_pixel"] = benchmark::Counter(side * side * static_cast<double>(state.iterations()),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BlitQuad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ws

@@ -25,7 +25,7 @@ struct Fonts::Face {
         int x = 0, y = 0, shelf = 0;  // the packing cursor and the current shelf's height
     };
     std::vector<Page> pages;
-    Renderer* renderer = nullptr;  // the pages live on it
+    const Renderer* renderer = nullptr;  // the pages live on it
 };
 
 std::u32string DecodeUtf8(std::string_view s) {
@@ -100,9 +100,9 @@ const Fonts::Glyph* Fonts::GlyphOf(Renderer* renderer, Face& face, char32_t cp) 
     Glyph& g = it->second;
     if (!renderer || g.pending.empty()) return &g;
 
-    if (face.renderer != renderer) {  // a new renderer: start the atlas over
+    if (face.renderer != &renderer->textureOwner()) {  // a new renderer: start the atlas over
         face.pages.clear();
-        face.renderer = renderer;
+        face.renderer = &renderer->textureOwner();
     }
     const int w = g.pending.width + kPadding, h = g.pending.height + kPadding;
     Face::Page* page = face.pages.empty() ? nullptr : &face.pages.back();

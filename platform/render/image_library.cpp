@@ -19,7 +19,7 @@ struct ImageLibrary::Source {
 
 struct ImageLibrary::Entry {
     RasterKey key;
-    Renderer* renderer = nullptr;
+    const Renderer* renderer = nullptr;  // the one that owns the texture
     TexturePtr texture;
     size_t bytes = 0;
 };
@@ -137,9 +137,15 @@ PixelSize ImageLibrary::Bucket(Vec2 natural, PixelSize wanted) {
     return {side(natural.x), side(natural.y)};
 }
 
-RasterKey ImageLibrary::KeyOf(const Source& s, PixelSize pixels) const {
+RasterKey ImageLibrary::KeyOf(const Source& s, PixelSize pixels, bool exact) const {
     const Vec2 natural{s.header.width, s.header.height};
     if (s.header.format == ImageFormat::Png) return {s.hash, {static_cast<int>(natural.x), static_cast<int>(natural.y)}};
+    if (exact && pixels.width > 0 && pixels.height > 0) {
+        // As asked, within the largest raster (keeping the asked shape).
+        const float k = std::min(1.0f, static_cast<float>(kMaxRasterSide) / static_cast<float>(std::max(pixels.width, pixels.height)));
+        auto side = [&](int v) { return std::clamp(static_cast<int>(std::lround(static_cast<float>(v) * k)), 1, kMaxRasterSide); };
+        return {s.hash, {side(pixels.width), side(pixels.height)}};
+    }
     if (pixels.width > 0 || pixels.height > 0) return {s.hash, Bucket(natural, pixels)};
     // An SVG at its own size, as large as a raster may be.
     const float k = std::min(1.0f, static_cast<float>(kMaxRasterSide) / std::max(natural.x, natural.y));
@@ -185,22 +191,23 @@ TexturePtr ImageLibrary::Keep(Renderer& renderer, const RasterKey& key, const Im
         entries_.erase(it->second);
         byKey_.erase(it);
     }
-    entries_.push_front({key, &renderer, texture, image.rgba.size()});
+    entries_.push_front({key, &renderer.textureOwner(), texture, image.rgba.size()});
     byKey_[key] = entries_.begin();
     bytes_ += image.rgba.size();
     Trim();
     return texture;
 }
 
-TexturePtr ImageLibrary::Texture(Renderer& renderer, std::string_view spritePath, PixelSize pixels, bool urgent) {
+TexturePtr ImageLibrary::Texture(Renderer& renderer, std::string_view spritePath, PixelSize pixels, bool urgent,
+                                  bool exact) {
     Source* s = SourceOf(spritePath);
     if (!s) return nullptr;
     if (!codec_) {
         s->failed = true;  // nothing can decode it; said nowhere, as there is nothing to say
         return nullptr;
     }
-    const RasterKey key = KeyOf(*s, pixels);
-    if (auto it = byKey_.find(key); it != byKey_.end() && it->second->renderer == &renderer) {
+    const RasterKey key = KeyOf(*s, pixels, exact);
+    if (auto it = byKey_.find(key); it != byKey_.end() && it->second->renderer == &renderer.textureOwner()) {
         entries_.splice(entries_.begin(), entries_, it->second);
         ++stats_.memoryHits;
         return it->second->texture;

@@ -57,10 +57,11 @@ public:
     bool Check(std::string_view spritePath, std::string* why);
 
     // A texture of the picture to draw at about `pixels` on the output: an SVG is rasterised at
-    // the bucket at or above that size, a PNG is used as it is. Null when it cannot be had
-    // (reported once per path) or is still being made; `urgent` says the caller has nothing to
-    // show in its place.
-    TexturePtr Texture(Renderer& renderer, std::string_view spritePath, PixelSize pixels, bool urgent = true);
+    // the bucket at or above that size (at exactly that size when `exact`), a PNG is used as it
+    // is. Null when it cannot be had (reported once per path) or is still being made; `urgent`
+    // says the caller has nothing to show in its place.
+    TexturePtr Texture(Renderer& renderer, std::string_view spritePath, PixelSize pixels, bool urgent = true,
+                       bool exact = false);
     // Whether the picture cannot be had for good (missing, not an image, too large, failed to
     // decode): a null from Texture is then final, not a raster still being made.
     bool Unavailable(std::string_view spritePath);
@@ -93,7 +94,7 @@ private:
     struct Source;
     struct Entry;
     Source* SourceOf(std::string_view spritePath, bool report = true);
-    RasterKey KeyOf(const Source& source, PixelSize pixels) const;
+    RasterKey KeyOf(const Source& source, PixelSize pixels, bool exact = false) const;
     // Takes in what the workers finished.
     void Collect();
     void Fail(Source& source, const std::string& message);

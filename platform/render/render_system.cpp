@@ -1,6 +1,7 @@
 #include "platform/render/render_system.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
@@ -40,31 +41,35 @@ void RenderSystem::CollectSorted(const World& world) {
 }
 
 void RenderSystem::Render(World& world) {
-    if (framesEnabled_) RenderNow(world);
+    if (framesEnabled_) Draw(world, false);
 }
 
-void RenderSystem::RenderNow(World& world) {
-    Renderer* renderer = world.Service<Renderer>();
-    if (!renderer) return;
-    ImageLibrary* images = world.Service<ImageLibrary>();
-    if (!images) {
-        if (!fallbackImages_) fallbackImages_ = std::make_unique<ImageLibrary>(ImageLibraryOptions{}, nullptr, &world.log());
-        images = fallbackImages_.get();
-    }
-    const View view = View::Of(world, renderer->OutputSize());
-    renderer->SetClip(nullptr);
-    renderer->Clear(view.background);
+void RenderSystem::RenderNow(World& world) { Draw(world, true); }
+
+void RenderSystem::SetPictureWait(std::optional<std::chrono::milliseconds> limit, std::chrono::milliseconds hold) {
+    waitLimit_ = limit;
+    holdAfterLoad_ = hold;
+}
+
+void RenderSystem::OnSceneLoaded(World&) { sceneLoadedAt_ = std::chrono::steady_clock::now(); }
+
+void RenderSystem::Record(World& world, FrameRecorder& frame, ImageLibrary& images) {
+    Renderer& renderer = *frame.target();
+    frame.Begin(renderer);
+    const View view = View::Of(world, renderer.OutputSize());
+    frame.SetClip(nullptr);
+    frame.Clear(view.background);
 
     CollectSorted(world);
     drawn_.clear();
     stats_.collected = static_cast<int>(collected_.size());
     stats_.culled = 0;
-    ++stats_.frames;
 
     const Rect visible = view.WorldRect();
-    if (!list_ || &list_->renderer() != renderer) list_.emplace(*renderer);  // kept for its buffers
+    if (!list_) list_.emplace(frame);  // kept for its buffers
     DrawList& list = *list_;
-    DrawContext context{*renderer, list, view, *images, world.Service<Fonts>()};
+    const int batchesBefore = list.batchesSent();
+    DrawContext context{frame, list, view, images, world.Service<Fonts>()};
     for (Drawable* d : collected_) {
         Rect b;
         if (!d->WorldBounds(b) || !Overlaps(b, visible)) {
@@ -75,7 +80,7 @@ void RenderSystem::RenderNow(World& world) {
         drawn_.push_back(d);
     }
     list.Flush();
-    stats_.batches = list.batchesSent();
+    stats_.batches = list.batchesSent() - batchesBefore;
 
     StableSortSmall(screenPasses_,
                     [](const ScreenPass* a, const ScreenPass* b) { return a->screenOrder() < b->screenOrder(); });
@@ -83,7 +88,47 @@ void RenderSystem::RenderNow(World& world) {
         pass->DrawScreen(world, context);
         list.Flush();
     }
-    renderer->SetClip(nullptr);
+    frame.SetClip(nullptr);
+}
+
+void RenderSystem::Draw(World& world, bool whole) {
+    Renderer* renderer = world.Service<Renderer>();
+    if (!renderer) return;
+    ImageLibrary* images = world.Service<ImageLibrary>();
+    if (!images) {
+        if (!fallbackImages_) fallbackImages_ = std::make_unique<ImageLibrary>(ImageLibraryOptions{}, nullptr, &world.log());
+        images = fallbackImages_.get();
+    }
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    FrameRecorder& frame = recording_;
+    const FrameRecorder& before = shown_;
+    frame.Begin(*renderer);
+    Record(world, frame, *images);
+    bool complete = !images->urgentPending();
+    if (!complete) {
+        // Pictures its drawables have nothing to show for: wait for them (within the limit) and
+        // draw the frame again with what is made by then.
+        images->WaitForUrgent(waitLimit_ ? start + *waitLimit_ : Clock::time_point::max());
+        Record(world, frame, *images);
+        complete = !images->urgentPending();
+    }
+    ++stats_.frames;
+    const bool keeps = renderer->KeepsFrame() && before.target() == renderer;
+    if (!whole && !complete && keeps && start - sceneLoadedAt_ < holdAfterLoad_) {
+        // Rather than a scene half drawn, the frame before stays on the output a moment longer.
+        renderer->FrameDrawn(false, {});
+        return;
+    }
+    if (whole || !keeps) {
+        damage_.Clear();
+        damage_.all = true;
+    } else {
+        frame.Compare(before, damage_);
+    }
+    frame.Replay(damage_);
+    renderer->FrameDrawn(damage_.all, damage_.rects);
+    std::swap(recording_, shown_);  // buffers change hands; the recorder drawn into stays where it is
 }
 
 void RenderSystem::AddScreenPass(ScreenPass* pass) {

@@ -75,12 +75,19 @@ public:
     int width() const { return size_.width; }
     int height() const { return size_.height; }
     PixelSize size() const { return size_; }
+    // Tell textures apart over time (an address may be reused) and the states of one texture's
+    // pixels: drawing the same serial at the same revision draws the same picture.
+    uint64_t serial() const { return serial_; }
+    uint32_t revision() const { return revision_; }
 
 protected:
-    explicit Texture(PixelSize size) : size_(size) {}
+    explicit Texture(PixelSize size);
 
 private:
+    friend class Renderer;
     PixelSize size_;
+    uint64_t serial_;
+    uint32_t revision_ = 0;
 };
 using TexturePtr = std::shared_ptr<Texture>;
 
@@ -126,6 +133,21 @@ public:
         const PixelSize s = OutputSize();
         return ReadPixels({0, 0, s.width, s.height}, out);
     }
+
+    // --- frames drawn in part ---
+    // Whether what a frame drew stays on the output until the next one draws over it, so that a
+    // frame may draw only where it differs from the one before. False unless the backend keeps
+    // the picture itself.
+    virtual bool KeepsFrame() const { return false; }
+    // Once a frame is drawn: which parts of the output it changed (`all`, some rectangles, or
+    // none at all), so that the backend presents only those.
+    virtual void FrameDrawn(bool /*all*/, std::span<const PixelRect> /*changed*/) {}
+    // The renderer whose textures this one makes and draws (itself, unless it passes them on).
+    virtual const Renderer& textureOwner() const { return *this; }
+
+protected:
+    // Implementations call it whenever they change a texture's pixels.
+    static void Changed(Texture& texture) { ++texture.revision_; }
 };
 
 }  // namespace ws

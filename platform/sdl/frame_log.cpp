@@ -28,7 +28,7 @@ bool FrameLog::Open(const std::string& file, double periodSeconds, std::string* 
         if (error) *error = "cannot write the frame log " + file;
         return false;
     }
-    std::fprintf(file_, "# wokstreet frames period_ms=%.3f\n# present_ms work_ms cpu_ms textures_kb scene\n",
+    std::fprintf(file_, "# wokstreet frames period_ms=%.3f\n# end_ms work_ms cpu_ms textures_kb presented scene\n",
                  periodSeconds * 1e3);
     return true;
 }
@@ -44,11 +44,12 @@ void FrameLog::WorkDone() {
     workDone_ = std::chrono::steady_clock::now();
 }
 
-void FrameLog::Presented(World& world, size_t textureBytes) {
+void FrameLog::FrameEnds(World& world, size_t textureBytes, bool presented) {
     if (!file_) return;
     const auto now = std::chrono::steady_clock::now();
-    std::fprintf(file_, "%.3f %.3f %.3f %zu %s\n", Ms(now.time_since_epoch()), Ms(workDone_ - begin_),
-                 ProcessCpuMs() - cpuAtBegin_, textureBytes / 1024, world.scenes().activeSceneName().c_str());
+    std::fprintf(file_, "%.3f %.3f %.3f %zu %d %s\n", Ms(now.time_since_epoch()), Ms(workDone_ - begin_),
+                 ProcessCpuMs() - cpuAtBegin_, textureBytes / 1024, presented ? 1 : 0,
+                 world.scenes().activeSceneName().c_str());
 }
 
 }  // namespace ws

@@ -1,12 +1,15 @@
 #pragma once
-// A line for every presented frame of a windowed run, for the benchmarks that look at frame times
-// and memory: when the present returned (steady clock, ms), how long the frame's work took (up to
-// the present, without any wait for the display), the CPU the whole process spent on the frame
-// (every thread, the present included), what the textures held and the scene.
+// A line for every frame of a windowed run, for the benchmarks that look at frame times and
+// memory: when the frame ended (its present returned; steady clock, ms), how long the frame's work
+// took (up to the present, without any wait for the display), the CPU the whole process spent on
+// the frame (every thread, the present included), what the textures held, whether it was
+// presented, and the scene.
 //
 //   # wokstreet frames period_ms=16.667
-//   # present_ms work_ms cpu_ms textures_kb scene
-//   81234567.125 12.410 14.020 20480 Splash
+//   # end_ms work_ms cpu_ms textures_kb presented scene
+//   81234567.125 12.410 14.020 20480 1 Splash
+//
+// A frame with nothing new to show is not presented (0): the window keeps showing the one before.
 
 #include <chrono>
 #include <cstdio>
@@ -28,7 +31,7 @@ public:
 
     void FrameBegins();
     void WorkDone();  // before any wait for the display
-    void Presented(World& world, size_t textureBytes);
+    void FrameEnds(World& world, size_t textureBytes, bool presented);
 
 private:
     std::FILE* file_ = nullptr;

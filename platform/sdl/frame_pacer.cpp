@@ -40,10 +40,10 @@ void FramePacer::BeforePresent() {
     presentStart_ = now_();
 }
 
-void FramePacer::AfterPresent() {
+void FramePacer::AfterPresent(bool presented) {
     const Clock::time_point end = now_();
     const Clock::duration waited = end - presentStart_;
-    if (presentWaits_) {
+    if (presented && presentWaits_) {
         if (slept_ && waited < period_ / 16) {
             if (++quickPresents_ >= kQuickPresentsToDecide) {
                 presentWaits_ = false;
@@ -52,7 +52,7 @@ void FramePacer::AfterPresent() {
         } else if (slept_) {
             quickPresents_ = 0;
         }
-    } else if (waited > period_ / 4) {
+    } else if (presented && waited > period_ / 4) {
         presentWaits_ = true;  // the display has started to hold presents back
         quickPresents_ = 0;
     }

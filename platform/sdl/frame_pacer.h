@@ -23,8 +23,9 @@ public:
 
     // Call just before the present; sleeps when the frame is early.
     void BeforePresent();
-    // Call as the present returns.
-    void AfterPresent();
+    // Call as the present returns, or where it would have been when there was nothing new to
+    // show (then the frame keeps the beat and says nothing about the display).
+    void AfterPresent(bool presented = true);
 
     double periodSeconds() const { return std::chrono::duration<double>(period_).count(); }
     // Whether the presents were last seen waiting for the display.

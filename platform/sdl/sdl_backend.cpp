@@ -54,6 +54,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const DisplayOptions& options, st
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(device->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) b->software_ = true;
     b->renderer_ = std::make_shared<SdlRenderer>(std::move(device));
+    b->renderer_->KeepFrames();  // frames draw only what changed, and present nothing when nothing did
     if (options.vsync) b->pacer_ = std::make_unique<FramePacer>(DisplayPeriod(b->renderer_->device()->window));
     if (!options.frameLog.empty()) {
         std::string why;
@@ -78,6 +79,9 @@ bool SdlBackend::Attach(World& world, std::string* /*error*/) {
     const PixelSize output = renderer_->OutputSize();
     Camera::SetScreen(world, {output.width, output.height});
     renderSystem_ = &InstallRenderLayer(world, renderer_, options_);
+    // A frame waits a little for pictures that are still being made, and a new scene keeps the
+    // old picture up a moment rather than show itself half drawn: no frame is long either way.
+    renderSystem_->SetPictureWait(std::chrono::milliseconds(20), std::chrono::milliseconds(100));
     if (software_) world.log().Warning("no accelerated renderer: drawing in software");
     return true;
 }
@@ -97,6 +101,8 @@ void SdlBackend::BeginFrame(World& world) {
     const PixelSize output = renderer_->OutputSize();
     SDL_Event e;
     while (SDL_PollEvent(&e)) TranslateEvent(e, {pw, ph}, output, events_);
+    renderer_->FollowWindowSize();
+    exposed_ = exposed_ || events_.exposed;
     if (events_.quit) running_ = false;
     if (events_.toggleFullscreen) ToggleFullscreen();
     for (const RawInput& r : events_.input) input_->Push(r);
@@ -113,9 +119,10 @@ void SdlBackend::EndFrame(World& world) {
     SDL_RenderFlush(renderer_->sdl());  // the drawing is done before any wait, not after it
     frameLog_.WorkDone();
     if (pacer_) pacer_->BeforePresent();
-    SDL_RenderPresent(renderer_->sdl());
-    if (pacer_) pacer_->AfterPresent();
-    frameLog_.Presented(world, renderer_->device()->textureBytes);
+    const bool presented = renderer_->Present(exposed_);
+    exposed_ = false;
+    if (pacer_) pacer_->AfterPresent(presented);
+    frameLog_.FrameEnds(world, renderer_->device()->textureBytes, presented);
 }
 
 double SdlBackend::FrameSeconds() {

@@ -52,6 +52,7 @@ private:
     bool running_ = true;
     bool software_ = false;
     bool keepingAwake_ = false;
+    bool exposed_ = true;  // the whole picture is to be shown at the next present
     bool videoStarted_ = false;
 };
 

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/sdl/software_blit.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -49,14 +51,48 @@ SDL_BlendMode ToSdl(BlendMode b) {
 }  // namespace
 
 SdlDevice::~SdlDevice() {
+    if (canvas) SDL_DestroyTexture(canvas);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (surface) SDL_FreeSurface(surface);
     if (window && ownsWindow) SDL_DestroyWindow(window);
 }
 
-SdlRenderer::SdlRenderer(std::shared_ptr<SdlDevice> device) : device_(std::move(device)) {
+SdlRenderer::SdlRenderer(std::shared_ptr<SdlDevice> device)
+    : device_(std::move(device)), textureFormat_(SDL_PIXELFORMAT_RGBA32) {
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(device_->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    if (!software_) return;
+    // Textures in the target's own byte order blend onto it with SDL's fast copies and can be
+    // read by BlitQuad; other targets keep RGBA and SDL's converting copies.
+    if (const SDL_Surface* target = TargetSurface()) {
+        switch (target->format->format) {
+            case SDL_PIXELFORMAT_ARGB8888:
+            case SDL_PIXELFORMAT_RGB888:
+                textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
+                ownBlits_ = true;
+                break;
+            case SDL_PIXELFORMAT_ABGR8888:
+            case SDL_PIXELFORMAT_BGR888:
+                textureFormat_ = SDL_PIXELFORMAT_ABGR8888;
+                ownBlits_ = true;
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+SDL_Surface* SdlRenderer::TargetSurface() const {
+    if (device_->surface) return device_->surface;
+    return device_->window && software_ ? SDL_GetWindowSurface(device_->window) : nullptr;
+}
+
+const uint8_t* SdlRenderer::InTextureOrder(const uint8_t* rgba, int width, int height, int& pitch) {
+    if (textureFormat_ == SDL_PIXELFORMAT_RGBA32) return rgba;
+    scratch_.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, pitch, textureFormat_, scratch_.data(), width * 4);
+    pitch = width * 4;
+    return scratch_.data();
 }
 
 PixelSize SdlRenderer::OutputSize() const {
@@ -72,24 +108,30 @@ void SdlRenderer::Clear(Color c) {
 }
 
 void SdlRenderer::SetClip(const PixelRect* clip) {
+    clipped_ = clip != nullptr;
     if (!clip) {
         SDL_RenderSetClipRect(device_->renderer, nullptr);
         return;
     }
+    clip_ = *clip;
     const SDL_Rect r{clip->x, clip->y, clip->width, clip->height};
     SDL_RenderSetClipRect(device_->renderer, &r);
 }
 
 TexturePtr SdlRenderer::CreateTexture(PixelSize size, const uint8_t* rgba, const TextureOptions& options) {
     if (size.width <= 0 || size.height <= 0) return nullptr;
-    SDL_Texture* t = SDL_CreateTexture(device_->renderer, SDL_PIXELFORMAT_RGBA32,
-                                       options.streaming ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+    // BlitQuad reads a software renderer's textures in place, so they are made streaming there
+    // (the software renderer locks one without a copy).
+    const bool streaming = options.streaming || ownBlits_;
+    SDL_Texture* t = SDL_CreateTexture(device_->renderer, textureFormat_,
+                                       streaming ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
                                        size.width, size.height);
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, options.filter == TextureFilter::Nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    int pitch = size.width * 4;
     if (rgba) {
-        SDL_UpdateTexture(t, nullptr, rgba, size.width * 4);
+        SDL_UpdateTexture(t, nullptr, InTextureOrder(rgba, size.width, size.height, pitch), pitch);
     } else {
         const std::vector<uint8_t> clear(static_cast<size_t>(size.width) * size.height * 4, 0);
         SDL_UpdateTexture(t, nullptr, clear.data(), size.width * 4);
@@ -99,14 +141,17 @@ TexturePtr SdlRenderer::CreateTexture(PixelSize size, const uint8_t* rgba, const
 
 bool SdlRenderer::UpdateTexture(Texture& texture, const PixelRect* rect, const uint8_t* rgba, int pitch) {
     auto& t = static_cast<SdlTexture&>(texture);
+    Changed(t);
     if (rect) {
         if (rect->x < 0 || rect->y < 0 || rect->width <= 0 || rect->height <= 0 ||
             rect->x + rect->width > t.width() || rect->y + rect->height > t.height())
             return false;
         const SDL_Rect r{rect->x, rect->y, rect->width, rect->height};
-        return SDL_UpdateTexture(t.sdl(), &r, rgba, pitch) == 0;
+        const uint8_t* pixels = InTextureOrder(rgba, rect->width, rect->height, pitch);
+        return SDL_UpdateTexture(t.sdl(), &r, pixels, pitch) == 0;
     }
-    return SDL_UpdateTexture(t.sdl(), nullptr, rgba, pitch) == 0;
+    const uint8_t* pixels = InTextureOrder(rgba, t.width(), t.height(), pitch);
+    return SDL_UpdateTexture(t.sdl(), nullptr, pixels, pitch) == 0;
 }
 
 bool SdlRenderer::ReadTexture(const Texture& texture, Image& out) {
@@ -135,7 +180,27 @@ bool SdlRenderer::ReadTexture(const Texture& texture, Image& out) {
     return ok;
 }
 
-bool SdlRenderer::CopyQuad(SDL_Texture* t, PixelSize size, const Vertex* q) {
+bool SdlRenderer::Blit(SDL_Texture* t, const Vertex* q, BlendMode blend) {
+    SDL_Surface* target = TargetSurface();
+    void* pixels = nullptr;
+    int pitch = 0, w = 0, h = 0;
+    if (!target || SDL_GetRenderTarget(device_->renderer) || SDL_QueryTexture(t, nullptr, nullptr, &w, &h) != 0)
+        return false;
+    SDL_RenderFlush(device_->renderer);  // what is queued lands first
+    if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) return false;
+    SDL_ScaleMode mode = SDL_ScaleModeLinear;
+    SDL_GetTextureScaleMode(t, &mode);
+    const BlitTarget to{static_cast<uint32_t*>(target->pixels), target->w, target->h, target->pitch};
+    const BlitSource from{static_cast<const uint32_t*>(pixels), w, h, pitch, mode != SDL_ScaleModeNearest,
+                          textureFormat_ == SDL_PIXELFORMAT_ABGR8888};
+    const PixelRect clip = clipped_ ? clip_ : PixelRect{0, 0, target->w, target->h};
+    const Vertex quad[4] = {q[0], q[1], q[2], q[3]};
+    BlitQuad(to, clip, from, quad, blend);
+    SDL_UnlockTexture(t);
+    return true;
+}
+
+bool SdlRenderer::CopyQuad(SDL_Texture* t, PixelSize size, const Vertex* q, BlendMode blend) {
     // Corners: top-left, top-right, bottom-right, bottom-left of the picture.
     const Vec2 o = q[0].position;
     const Vec2 e1 = q[1].position - o, e2 = q[3].position - o;
@@ -160,6 +225,10 @@ bool SdlRenderer::CopyQuad(SDL_Texture* t, PixelSize size, const Vertex* q) {
     const Vec2 c = (q[0].position + q[2].position) * 0.5f;
     const SDL_FRect dst{c.x - l1 / 2, c.y - l2 / 2, l1, l2};
     const double angle = std::atan2(e1.y, e1.x) * kRadToDeg;
+    // Upright and within a pixel of the picture's size: a plain copy, placed on whole pixels.
+    const bool oneToOne = std::abs(angle) < 1e-3 && flip == SDL_FLIP_NONE && std::abs(l1 - src.w) < 1 &&
+                          std::abs(l2 - src.h) < 1;
+    if (!oneToOne && ownBlits_) return Blit(t, q, blend);
     // Changing a texture's modulation makes the software renderer pick its blitter again, so
     // it is set only when the tint changes (textures rest at white).
     const Rgba8 tint = q[0].color;
@@ -168,8 +237,11 @@ bool SdlRenderer::CopyQuad(SDL_Texture* t, PixelSize size, const Vertex* q) {
         SDL_SetTextureAlphaMod(t, tint.a);
         tint_ = tint;
     }
-    if (std::abs(angle) < 1e-3 && flip == SDL_FLIP_NONE) {
+    if (oneToOne) {
         // Whole pixels: a 64-pixel sprite that comes out 63.9998 wide would take the scaling blit.
+        const SDL_Rect snapped{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), src.w, src.h};
+        SDL_RenderCopy(device_->renderer, t, &src, &snapped);
+    } else if (std::abs(angle) < 1e-3 && flip == SDL_FLIP_NONE) {
         const int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(dst.y));
         const SDL_Rect snapped{x0, y0, static_cast<int>(std::lround(dst.x + dst.w)) - x0,
                                static_cast<int>(std::lround(dst.y + dst.h)) - y0};
@@ -215,7 +287,7 @@ void SdlRenderer::DrawGeometry(const Texture* texture, std::span<const Vertex> v
                           indices[i + 5] == b + 3;
         if (quad) {
             send(pending, i - pending);
-            if (!CopyQuad(t, texture->size(), &vertices[static_cast<size_t>(b)])) send(i, 6);
+            if (!CopyQuad(t, texture->size(), &vertices[static_cast<size_t>(b)], blend)) send(i, 6);
             i += 6;
             pending = i;
         } else {
@@ -257,6 +329,69 @@ bool SdlRenderer::ReadPixels(const PixelRect& rect, Image& out) {
     out = Image(visible.w, visible.h);
     return SDL_RenderReadPixels(device_->renderer, &visible, SDL_PIXELFORMAT_RGBA32, out.rgba.data(),
                                 visible.w * 4) == 0;
+}
+
+bool SdlRenderer::KeepFrames() {
+    keeping_ = true;
+    presentAll_ = true;
+    if (software_) return true;  // the surface keeps what is drawn on it
+    FollowWindowSize();
+    keeping_ = canvas_ != nullptr;
+    return keeping_;
+}
+
+void SdlRenderer::FollowWindowSize() {
+    if (!keeping_ || software_ || !device_->window) return;
+    PixelSize window;
+    SDL_GetWindowSizeInPixels(device_->window, &window.width, &window.height);
+    if (canvas_ && window == canvasSize_) return;
+    SDL_SetRenderTarget(device_->renderer, nullptr);
+    if (canvas_) SDL_DestroyTexture(canvas_);
+    canvas_ = SDL_CreateTexture(device_->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, window.width,
+                                window.height);
+    device_->canvas = canvas_;
+    canvasSize_ = window;
+    presentAll_ = true;
+    if (!canvas_) {
+        keeping_ = false;
+        return;
+    }
+    SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderTarget(device_->renderer, canvas_);
+}
+
+void SdlRenderer::FrameDrawn(bool all, std::span<const PixelRect> changed) {
+    presentAll_ = presentAll_ || all;
+    if (!presentAll_) presentRects_.insert(presentRects_.end(), changed.begin(), changed.end());
+}
+
+bool SdlRenderer::Present(bool exposed) {
+    SDL_Renderer* r = device_->renderer;
+    if (!keeping_) {
+        SDL_RenderPresent(r);
+        return true;
+    }
+    if (!exposed && !presentAll_ && presentRects_.empty()) return false;  // the screen shows it already
+    if (canvas_) {
+        SDL_SetRenderTarget(r, nullptr);
+        SDL_RenderCopy(r, canvas_, nullptr, nullptr);
+        SDL_RenderPresent(r);
+        SDL_SetRenderTarget(r, canvas_);
+    } else if (device_->window) {
+        SDL_RenderFlush(r);
+        if (exposed || presentAll_) {
+            SDL_UpdateWindowSurface(device_->window);
+        } else {
+            static_assert(sizeof(PixelRect) == sizeof(SDL_Rect));
+            SDL_UpdateWindowSurfaceRects(device_->window, reinterpret_cast<const SDL_Rect*>(presentRects_.data()),
+                                         static_cast<int>(presentRects_.size()));
+        }
+    } else {
+        SDL_RenderPresent(r);
+    }
+    presentAll_ = false;
+    presentRects_.clear();
+    return true;
 }
 
 std::shared_ptr<SdlRenderer> MakeOffscreenRenderer(PixelSize size, std::string* error) {
