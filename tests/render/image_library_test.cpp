@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/engine/tween.h"
 #include "platform/render/raster_cache.h"
 #include "tests/render/render_fixture.h"
 
@@ -75,17 +76,33 @@ TEST_F(ImageLibraryTest, RasterSizeFollowsTheScreen) {
     SpriteRenderer& s = fx.Sprite("carrot", "food/carrot.svg", 2);  // 144 px at 720p
     const Texture* t = DrawnTexture();
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->size(), (PixelSize{192, 192}));
+    EXPECT_EQ(t->size(), (PixelSize{144, 144}));  // exactly as drawn
 
-    fx.renderer->SetOutputSize({2560, 1440});  // 288 px
-    t = DrawnTexture();
-    EXPECT_EQ(t->size(), (PixelSize{384, 384}));
+    fx.renderer->SetOutputSize({2560, 1440});  // 288 px: too small to draw from, made again at once
+    EXPECT_EQ(DrawnTexture()->size(), (PixelSize{288, 288}));
 
-    fx.renderer->SetOutputSize({1920, 1080});  // 216 px, one bucket down: the raster stays
-    EXPECT_EQ(DrawnTexture()->size(), (PixelSize{384, 384}));
-    s.transform().SetLocalScale({0.4f, 0.4f, 1});  // 86 px, far smaller: a smaller raster
-    EXPECT_EQ(DrawnTexture()->size(), (PixelSize{96, 96}));
-    EXPECT_EQ(fx.images->stats().rasterised, 3);
+    fx.renderer->SetOutputSize({1920, 1080});  // 216 px: the larger raster serves while it settles
+    EXPECT_EQ(DrawnTexture()->size(), (PixelSize{288, 288}));
+    for (int i = 0; i < 3; ++i) fx.Frame();
+    EXPECT_EQ(DrawnTexture()->size(), (PixelSize{216, 216}));  // then one of exactly its size
+    s.transform().SetLocalScale({0.4f, 0.4f, 1});  // 86.4 px
+    for (int i = 0; i < 4; ++i) fx.Frame();
+    EXPECT_EQ(DrawnTexture()->size(), (PixelSize{87, 87}));
+    EXPECT_EQ(fx.images->stats().rasterised, 4);
+}
+
+TEST_F(ImageLibraryTest, AScaleInIsRasterisedOnceAtTheSizeItGrowsTo) {
+    // A dish popping in: its parent grows from a fifth of its size over half a second.
+    GameObject& pop = fx.tw.Create("pop");
+    pop.transform().SetLocalScale({0.2f, 0.2f, 1});
+    fx.Sprite("dish", "food/carrot.svg", 2, &pop);
+    fx.tw->tweens().Scale(pop, {1, 1, 1}, 0.5f);
+    const Texture* first = DrawnTexture();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->size(), (PixelSize{144, 144}));  // the size it will end at
+    for (int i = 0; i < 45; ++i) fx.Frame();
+    EXPECT_EQ(DrawnTexture()->size(), (PixelSize{144, 144}));
+    EXPECT_EQ(fx.images->stats().rasterised, 1);
 }
 
 TEST_F(ImageLibraryTest, CachesInMemoryAndOnDiskByContentAndSize) {
@@ -99,7 +116,7 @@ TEST_F(ImageLibraryTest, CachesInMemoryAndOnDiskByContentAndSize) {
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(cacheDir)) {
         ++files;
-        EXPECT_NE(e.path().filename().string().find("-192x192.rgba"), std::string::npos) << e.path();
+        EXPECT_NE(e.path().filename().string().find("-144x144.rgba"), std::string::npos) << e.path();
     }
     EXPECT_EQ(files, 1);
 
@@ -117,7 +134,7 @@ TEST_F(ImageLibraryTest, CachesInMemoryAndOnDiskByContentAndSize) {
     EXPECT_EQ(fx.images->stats().diskHits, 1);
     Image pixels;
     ASSERT_TRUE(fx.renderer->ReadTexture(*t, pixels));
-    EXPECT_EQ(pixels.At(96, 96), (Rgba8{0xf0, 0x8a, 0x24, 255}));
+    EXPECT_EQ(pixels.At(72, 72), (Rgba8{0xf0, 0x8a, 0x24, 255}));
 
     // The same path with new content is a new picture, never the stale raster.
     fx.WriteSprite("food/carrot.svg", test::SquareSvg("#6ab04c"));
@@ -125,7 +142,7 @@ TEST_F(ImageLibraryTest, CachesInMemoryAndOnDiskByContentAndSize) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(fx.images->stats().rasterised, 1);
     ASSERT_TRUE(fx.renderer->ReadTexture(*t, pixels));
-    EXPECT_EQ(pixels.At(96, 96), (Rgba8{0x6a, 0xb0, 0x4c, 255}));
+    EXPECT_EQ(pixels.At(72, 72), (Rgba8{0x6a, 0xb0, 0x4c, 255}));
 }
 
 TEST_F(ImageLibraryTest, BadPicturesAreReportedOnceAndDrawNothing) {
@@ -189,12 +206,12 @@ std::filesystem::path EntryEndingWith(const std::filesystem::path& dir, const st
 
 TEST_F(ImageLibraryTest, ACacheEntryThatIsNotWhatItsNameSaysIsDroppedAndMadeAgain) {
     const auto cacheDir = fx.tw.dataDir() / "raster-cache";
-    // Two runs fill the cache at 16 and at 192 pixels.
+    // A run fills the cache at 15 and at 144 pixels.
     fx.Sprite("tiny", "food/carrot.svg", 0.2f);
     fx.Sprite("carrot", "food/carrot.svg", 2);
     fx.Frame();
-    const std::filesystem::path small = EntryEndingWith(cacheDir, "-16x16" + std::string(RasterCache::kExtension));
-    const std::filesystem::path entry = EntryEndingWith(cacheDir, "-192x192" + std::string(RasterCache::kExtension));
+    const std::filesystem::path small = EntryEndingWith(cacheDir, "-15x15" + std::string(RasterCache::kExtension));
+    const std::filesystem::path entry = EntryEndingWith(cacheDir, "-144x144" + std::string(RasterCache::kExtension));
     ASSERT_FALSE(small.empty());
     ASSERT_FALSE(entry.empty());
     const std::string good = FileText(entry);
@@ -220,12 +237,12 @@ TEST_F(ImageLibraryTest, ACacheEntryThatIsNotWhatItsNameSaysIsDroppedAndMadeAgai
         fx.Sprite("carrot", "food/carrot.svg", 2);
         const Texture* t = DrawnTexture();
         ASSERT_NE(t, nullptr) << c.what;
-        EXPECT_EQ(t->size(), (PixelSize{192, 192})) << c.what;
+        EXPECT_EQ(t->size(), (PixelSize{144, 144})) << c.what;
         EXPECT_EQ(fx.images->stats().diskHits, 0) << c.what;
         EXPECT_EQ(fx.images->stats().rasterised, 1) << c.what;
         Image pixels;
         ASSERT_TRUE(fx.renderer->ReadTexture(*t, pixels));
-        EXPECT_EQ(pixels.At(96, 96), (Rgba8{0xf0, 0x8a, 0x24, 255})) << c.what;
+        EXPECT_EQ(pixels.At(72, 72), (Rgba8{0xf0, 0x8a, 0x24, 255})) << c.what;
         EXPECT_EQ(FileText(entry), good) << c.what << ": the entry is written again";
     }
 }
