@@ -69,6 +69,14 @@ int Fonts::PixelSizeFor(float onScreen) {
     return pixelSize;
 }
 
+int GlyphSize::For(float onScreen) {
+    constexpr int kSteadyFrames = 3;
+    const int exact = std::clamp(static_cast<int>(std::lround(onScreen)), 1, 512);
+    steady_ = exact == exact_ ? steady_ + 1 : 0;
+    exact_ = exact;
+    return steady_ >= kSteadyFrames ? exact : Fonts::PixelSizeFor(onScreen);
+}
+
 Fonts::Face* Fonts::FaceOf(std::string_view font, int pixelSize) {
     pixelSize = std::clamp(pixelSize, 1, 512);
     auto it = faces_.find(std::pair<std::string_view, int>(font, pixelSize));

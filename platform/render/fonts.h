@@ -61,6 +61,18 @@ struct TextPlacement {
     Vec2 v{0, 1};
 };
 
+// The glyph size one piece of text is drawn at from frame to frame: exactly its size on screen
+// while that holds still (its glyphs then land pixel for pixel), snapped to Fonts' steps while
+// it changes (a zoom or a pulse does not make a font face per pixel).
+class GlyphSize {
+public:
+    int For(float onScreen);
+
+private:
+    int exact_ = 0;
+    int steady_ = 0;
+};
+
 class Fonts {
 public:
     Fonts(std::filesystem::path fontsDir, std::shared_ptr<FontLoader> loader, Log* log);

@@ -126,10 +126,10 @@ bool FrameRecorder::ReadPixels(const PixelRect& rect, Image& out) {
 }
 
 void FrameRecorder::AddShape(const Command& c, uint64_t hash, std::span<const Vertex> vertices,
-                             std::span<const int> indices) {
+                             std::span<const int> indices, std::span<const Vertex> drawn) {
     hash = MixBytes(hash, vertices.data(), vertices.size_bytes());
     if (!indices.empty()) hash = MixBytes(hash, indices.data(), indices.size_bytes());
-    Rect b = BoundsOf(vertices);
+    Rect b = BoundsOf(drawn.empty() ? vertices : drawn);
     if (c.clipped) {
         PixelRect in;
         if (!Intersect(Covering(b), c.clip, in)) return;  // clipped away: draws nothing
@@ -172,7 +172,19 @@ void FrameRecorder::DrawGeometry(const Texture* texture, std::span<const Vertex>
         AddShape(c, head, vertices, indices);
         return;
     }
-    for (size_t i = 0; i < n; i += 6) AddShape(c, head, vertices.subspan(static_cast<size_t>(indices[i]), 4), {});
+    for (size_t i = 0; i < n; i += 6) {
+        const std::span<const Vertex> quad = vertices.subspan(static_cast<size_t>(indices[i]), 4);
+        if (texture && target_ && target_->CopiesToWholePixels(*texture, *reinterpret_cast<const Vertex(*)[4]>(quad.data()))) {
+            // Copied on whole pixels, its picture's size: it changes only when the pixel its
+            // corner lands on does (or its picture, colour or part of the picture).
+            Vertex snapped[4] = {quad[0], quad[1], quad[2], quad[3]};
+            const Vec2 at{std::round(quad[0].position.x), std::round(quad[0].position.y)};
+            for (Vertex& v : snapped) v.position = at;
+            AddShape(c, Mix(head, 0x5eed), snapped, {}, quad);
+            continue;
+        }
+        AddShape(c, head, quad, {});
+    }
 }
 
 void FrameRecorder::DrawLines(std::span<const Vec2> points, Color color) {

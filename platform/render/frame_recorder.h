@@ -71,7 +71,10 @@ private:
         uint64_t hash;
         Rect bounds;
     };
-    void AddShape(const Command& c, uint64_t hash, std::span<const Vertex> vertices, std::span<const int> indices);
+    // A shape compared by `vertices` (and `indices`), drawn where `drawn` lies (the same vertices
+    // when empty).
+    void AddShape(const Command& c, uint64_t hash, std::span<const Vertex> vertices, std::span<const int> indices,
+                  std::span<const Vertex> drawn = {});
     void Send(const Command& c, const PixelRect* within) const;
 
     Renderer* target_ = nullptr;

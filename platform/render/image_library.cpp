@@ -175,13 +175,16 @@ void ImageLibrary::Collect() {
         stats_.diskHits += r.fromDisk;
         stats_.rasterised += r.rasterised;
         stats_.decoded += r.decoded;
-        made_[r.key] = std::move(r.image);
+        made_[r.key] = {std::move(r.image), r.opaque};
     }
     collected_.clear();
 }
 
-TexturePtr ImageLibrary::Keep(Renderer& renderer, const RasterKey& key, const Image& image, const Source& s) {
-    TexturePtr texture = renderer.CreateTexture(image);
+TexturePtr ImageLibrary::Keep(Renderer& renderer, const RasterKey& key, const Made& made, const Source& s) {
+    const Image& image = made.image;
+    TextureOptions options;
+    options.opaque = made.opaque;
+    TexturePtr texture = renderer.CreateTexture(image, options);
     if (!texture) {
         if (log_) log_->Error("cannot make a texture for " + s.file.string());
         return nullptr;

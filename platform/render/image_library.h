@@ -93,12 +93,16 @@ public:
 private:
     struct Source;
     struct Entry;
+    struct Made {  // a raster made, not yet a texture
+        Image image;
+        bool opaque = false;
+    };
     Source* SourceOf(std::string_view spritePath, bool report = true);
     RasterKey KeyOf(const Source& source, PixelSize pixels, bool exact = false) const;
     // Takes in what the workers finished.
     void Collect();
     void Fail(Source& source, const std::string& message);
-    TexturePtr Keep(Renderer& renderer, const RasterKey& key, const Image& image, const Source& source);
+    TexturePtr Keep(Renderer& renderer, const RasterKey& key, const Made& made, const Source& source);
     void Trim();
 
     // Looked up by the path a drawable holds, without copying it.
@@ -115,7 +119,7 @@ private:
     std::unordered_map<std::string, std::unique_ptr<Source>, PathHash, std::equal_to<>> sources_;
     std::unordered_map<RasterKey, std::list<Entry>::iterator, RasterKeyHash> byKey_;
     std::list<Entry> entries_;  // most recently used first
-    std::unordered_map<RasterKey, Image, RasterKeyHash> made_;           // made, not yet a texture
+    std::unordered_map<RasterKey, Made, RasterKeyHash> made_;            // made, not yet a texture
     std::unordered_map<RasterKey, std::string, RasterKeyHash> problems_;  // could not be made
     std::unordered_set<RasterKey, RasterKeyHash> asked_;                 // posted, not back yet
     std::unordered_set<RasterKey, RasterKeyHash> urgent_;                // of those, the urgent

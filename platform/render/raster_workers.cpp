@@ -90,7 +90,21 @@ void RasterWorkers::Run() {
     }
 }
 
+namespace {
+bool AllOpaque(const Image& image) {
+    for (size_t i = 3; i < image.rgba.size(); i += 4)
+        if (image.rgba[i] != 255) return false;
+    return !image.empty();
+}
+}  // namespace
+
 RasterWorkers::Result RasterWorkers::Make(ImageCodec* codec, const RasterCache& cache, const Job& job) {
+    Result r = MakeImage(codec, cache, job);
+    r.opaque = AllOpaque(r.image);
+    return r;
+}
+
+RasterWorkers::Result RasterWorkers::MakeImage(ImageCodec* codec, const RasterCache& cache, const Job& job) {
     Result r;
     r.key = job.key;
     if (!codec) {

@@ -48,6 +48,7 @@ public:
         bool fromDisk = false;
         bool rasterised = false;  // an SVG rasterised
         bool decoded = false;     // a PNG decoded
+        bool opaque = false;      // every pixel opaque (a backdrop): drawn without blending
     };
 
     // `threads` 0 does each job in Post. `onStart` runs once on a worker before its first job
@@ -72,6 +73,7 @@ public:
     static int DefaultThreads();
 
 private:
+    static Result MakeImage(ImageCodec* codec, const RasterCache& cache, const Job& job);
     void Run();
 
     std::shared_ptr<ImageCodec> codec_;

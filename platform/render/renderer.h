@@ -62,6 +62,9 @@ struct TextureOptions {
     TextureFilter filter = TextureFilter::Linear;
     // A texture that is updated often (a paint canvas): the backend keeps it where uploads are cheap.
     bool streaming = false;
+    // Every pixel of the pixels given is opaque (and stays so): drawn untinted, it may be copied
+    // without blending.
+    bool opaque = false;
 };
 
 // A texture lives on the renderer that made it and is freed with its last handle. Handles stay
@@ -142,6 +145,10 @@ public:
     // Once a frame is drawn: which parts of the output it changed (`all`, some rectangles, or
     // none at all), so that the backend presents only those.
     virtual void FrameDrawn(bool /*all*/, std::span<const PixelRect> /*changed*/) {}
+    // Whether this textured quad (corners in DrawList order) is drawn as a copy placed on whole
+    // pixels, so that it draws the same pixels wherever within a pixel it lies; frames compare
+    // such quads by the pixels they land on.
+    virtual bool CopiesToWholePixels(const Texture& /*texture*/, const Vertex (&/*quad*/)[4]) const { return false; }
     // The renderer whose textures this one makes and draws (itself, unless it passes them on).
     virtual const Renderer& textureOwner() const { return *this; }
 

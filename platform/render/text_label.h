@@ -31,6 +31,8 @@ public:
 private:
     // The box and the local point of its top-left corner, in world units, at `pixelSize`.
     bool Layout(Fonts& fonts, int pixelSize, Vec2& box, float& unitsPerPixel) const;
+
+    GlyphSize glyphSize_;
 };
 
 template <>

@@ -6,6 +6,7 @@
 #include "platform/engine/input/input_state.h"
 #include "platform/engine/world.h"
 #include "platform/sdl/render_setup.h"
+#include "platform/sdl/renderer_choice.h"
 
 namespace ws {
 
@@ -44,15 +45,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const DisplayOptions& options, st
                                       options.windowSize.width, options.windowSize.height, flags);
     if (!device->window) return fail("cannot open a window");
     device->ownsWindow = true;
-    Uint32 rflags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    device->renderer = SDL_CreateRenderer(device->window, -1, rflags);
-    if (!device->renderer) {
-        device->renderer = SDL_CreateRenderer(device->window, -1, SDL_RENDERER_SOFTWARE);
-        b->software_ = true;
-    }
+    device->renderer = MakeWindowRenderer(device->window, options.vsync, options.dataDir, b->software_);
     if (!device->renderer) return fail("cannot make a renderer");
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(device->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) b->software_ = true;
     b->renderer_ = std::make_shared<SdlRenderer>(std::move(device));
     b->renderer_->KeepFrames();  // frames draw only what changed, and present nothing when nothing did
     if (options.vsync) b->pacer_ = std::make_unique<FramePacer>(DisplayPeriod(b->renderer_->device()->window));
@@ -82,7 +76,7 @@ bool SdlBackend::Attach(World& world, std::string* /*error*/) {
     // A frame waits a little for pictures that are still being made, and a new scene keeps the
     // old picture up a moment rather than show itself half drawn: no frame is long either way.
     renderSystem_->SetPictureWait(std::chrono::milliseconds(20), std::chrono::milliseconds(100));
-    if (software_) world.log().Warning("no accelerated renderer: drawing in software");
+    if (software_) world.log().Warning("drawing in software: no accelerated renderer, or one that draws on the CPU too");
     return true;
 }
 

@@ -21,8 +21,8 @@ namespace {
 
 class SdlTexture : public Texture {
 public:
-    SdlTexture(std::shared_ptr<SdlDevice> device, SDL_Texture* texture, PixelSize size)
-        : Texture(size), device_(std::move(device)), texture_(texture) {
+    SdlTexture(std::shared_ptr<SdlDevice> device, SDL_Texture* texture, PixelSize size, bool opaque)
+        : Texture(size), device_(std::move(device)), texture_(texture), opaque_(opaque) {
         device_->textureBytes += bytes();
     }
     ~SdlTexture() override {
@@ -31,12 +31,14 @@ public:
     }
     SDL_Texture* sdl() const { return texture_; }
     const SdlDevice* device() const { return device_.get(); }
+    bool opaque() const { return opaque_; }
 
 private:
     size_t bytes() const { return static_cast<size_t>(width()) * static_cast<size_t>(height()) * 4; }
 
     std::shared_ptr<SdlDevice> device_;
     SDL_Texture* texture_;
+    bool opaque_;  // every pixel opaque: copied without blending when drawn untinted
 };
 
 SDL_BlendMode ToSdl(BlendMode b) {
@@ -136,7 +138,7 @@ TexturePtr SdlRenderer::CreateTexture(PixelSize size, const uint8_t* rgba, const
         const std::vector<uint8_t> clear(static_cast<size_t>(size.width) * size.height * 4, 0);
         SDL_UpdateTexture(t, nullptr, clear.data(), size.width * 4);
     }
-    return std::make_shared<SdlTexture>(device_, t, size);
+    return std::make_shared<SdlTexture>(device_, t, size, options.opaque && rgba);
 }
 
 bool SdlRenderer::UpdateTexture(Texture& texture, const PixelRect* rect, const uint8_t* rgba, int pitch) {
@@ -200,7 +202,21 @@ bool SdlRenderer::Blit(SDL_Texture* t, const Vertex* q, BlendMode blend) {
     return true;
 }
 
-bool SdlRenderer::CopyQuad(SDL_Texture* t, PixelSize size, const Vertex* q, BlendMode blend) {
+namespace {
+
+// How the software renderer takes a quad that is a rectangle: as a copy of a rectangle of the
+// picture, turned and flipped as it lies.
+struct QuadCopy {
+    SDL_Rect src;
+    SDL_FRect dst;
+    double angle;
+    int flip;
+    bool whole;  // upright, unflipped and within a pixel of the picture's size: copied on whole pixels
+};
+
+// False when the quad is not a rectangle with the picture's axes along its edges in one colour
+// (then it is drawn as triangles).
+bool AsCopy(const Vertex* q, PixelSize size, QuadCopy& out) {
     // Corners: top-left, top-right, bottom-right, bottom-left of the picture.
     const Vec2 o = q[0].position;
     const Vec2 e1 = q[1].position - o, e2 = q[3].position - o;
@@ -213,25 +229,44 @@ bool SdlRenderer::CopyQuad(SDL_Texture* t, PixelSize size, const Vertex* q, Blen
     const Vec2 du = q[1].uv - q[0].uv, dv = q[3].uv - q[0].uv;
     if (du.y != 0 || dv.x != 0 || du.x == 0 || dv.y == 0 || q[2].uv != q[0].uv + du + dv) return false;
 
-    int flip = SDL_FLIP_NONE;
-    if (du.x < 0) flip ^= SDL_FLIP_HORIZONTAL;
-    if (dv.y < 0) flip ^= SDL_FLIP_VERTICAL;
+    out.flip = SDL_FLIP_NONE;
+    if (du.x < 0) out.flip ^= SDL_FLIP_HORIZONTAL;
+    if (dv.y < 0) out.flip ^= SDL_FLIP_VERTICAL;
     // A mirrored quad (a negative scale) is the picture flipped upside down and turned.
-    if (Vec2::Cross(e1, e2) < 0) flip ^= SDL_FLIP_VERTICAL;
+    if (Vec2::Cross(e1, e2) < 0) out.flip ^= SDL_FLIP_VERTICAL;
     const float u0 = std::min(q[0].uv.x, q[1].uv.x), v0 = std::min(q[0].uv.y, q[3].uv.y);
-    const SDL_Rect src{static_cast<int>(std::lround(u0 * size.width)), static_cast<int>(std::lround(v0 * size.height)),
-                       static_cast<int>(std::lround(std::abs(du.x) * size.width)),
-                       static_cast<int>(std::lround(std::abs(dv.y) * size.height))};
+    out.src = {static_cast<int>(std::lround(u0 * size.width)), static_cast<int>(std::lround(v0 * size.height)),
+               static_cast<int>(std::lround(std::abs(du.x) * size.width)),
+               static_cast<int>(std::lround(std::abs(dv.y) * size.height))};
     const Vec2 c = (q[0].position + q[2].position) * 0.5f;
-    const SDL_FRect dst{c.x - l1 / 2, c.y - l2 / 2, l1, l2};
-    const double angle = std::atan2(e1.y, e1.x) * kRadToDeg;
-    // Upright and within a pixel of the picture's size: a plain copy, placed on whole pixels.
-    const bool oneToOne = std::abs(angle) < 1e-3 && flip == SDL_FLIP_NONE && std::abs(l1 - src.w) < 1 &&
-                          std::abs(l2 - src.h) < 1;
+    out.dst = {c.x - l1 / 2, c.y - l2 / 2, l1, l2};
+    out.angle = std::atan2(e1.y, e1.x) * kRadToDeg;
+    out.whole = std::abs(out.angle) < 1e-3 && out.flip == SDL_FLIP_NONE && std::abs(l1 - out.src.w) < 1 &&
+                std::abs(l2 - out.src.h) < 1;
+    return true;
+}
+
+}  // namespace
+
+bool SdlRenderer::CopiesToWholePixels(const Texture& texture, const Vertex (&quad)[4]) const {
+    QuadCopy c;
+    return software_ && AsCopy(quad, texture.size(), c) && c.whole;
+}
+
+bool SdlRenderer::CopyQuad(SDL_Texture* t, PixelSize size, bool opaque, const Vertex* q, BlendMode blend) {
+    QuadCopy copy;
+    if (!AsCopy(q, size, copy)) return false;
+    const SDL_Rect& src = copy.src;
+    const SDL_FRect& dst = copy.dst;
+    const double angle = copy.angle;
+    const int flip = copy.flip;
+    const bool oneToOne = copy.whole;
     if (!oneToOne && ownBlits_) return Blit(t, q, blend);
     // Changing a texture's modulation makes the software renderer pick its blitter again, so
     // it is set only when the tint changes (textures rest at white).
     const Rgba8 tint = q[0].color;
+    if (opaque && blend == BlendMode::Blend)
+        SDL_SetTextureBlendMode(t, tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     if (!(tint == tint_)) {
         SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(t, tint.a);
@@ -267,6 +302,7 @@ void SdlRenderer::DrawGeometry(const Texture* texture, std::span<const Vertex> v
         SDL_RenderGeometry(device_->renderer, t, reinterpret_cast<const SDL_Vertex*>(vertices.data()),
                            static_cast<int>(vertices.size()), indices.data() + first, static_cast<int>(count));
     };
+    if (software_ && !t && !indices.empty() && FillQuads(vertices, indices, blend)) return;
     if (!software_ || !t || indices.empty()) {
         if (indices.empty()) {
             SDL_RenderGeometry(device_->renderer, t, reinterpret_cast<const SDL_Vertex*>(vertices.data()),
@@ -287,7 +323,9 @@ void SdlRenderer::DrawGeometry(const Texture* texture, std::span<const Vertex> v
                           indices[i + 5] == b + 3;
         if (quad) {
             send(pending, i - pending);
-            if (!CopyQuad(t, texture->size(), &vertices[static_cast<size_t>(b)], blend)) send(i, 6);
+            if (!CopyQuad(t, texture->size(), static_cast<const SdlTexture*>(texture)->opaque(),
+                          &vertices[static_cast<size_t>(b)], blend))
+                send(i, 6);
             i += 6;
             pending = i;
         } else {
@@ -300,6 +338,34 @@ void SdlRenderer::DrawGeometry(const Texture* texture, std::span<const Vertex> v
         SDL_SetTextureAlphaMod(t, 255);
         tint_ = Rgba8{};
     }
+}
+
+bool SdlRenderer::FillQuads(std::span<const Vertex> vertices, std::span<const int> indices, BlendMode blend) {
+    // Flat rectangles (a veil, a background) are fills, far cheaper than triangles in software.
+    if (indices.size() % 6 != 0) return false;
+    for (size_t i = 0; i < indices.size(); i += 6) {
+        const int b = indices[i];
+        if (b < 0 || static_cast<size_t>(b) + 4 > vertices.size() || indices[i + 1] != b + 1 || indices[i + 2] != b + 2 ||
+            indices[i + 3] != b || indices[i + 4] != b + 2 || indices[i + 5] != b + 3)
+            return false;
+        const Vertex* q = &vertices[static_cast<size_t>(b)];
+        if (q[0].position.y != q[1].position.y || q[1].position.x != q[2].position.x ||
+            q[2].position.y != q[3].position.y || q[3].position.x != q[0].position.x ||
+            !(q[0].color == q[1].color && q[0].color == q[2].color && q[0].color == q[3].color))
+            return false;
+    }
+    SDL_SetRenderDrawBlendMode(device_->renderer, ToSdl(blend));
+    for (size_t i = 0; i < indices.size(); i += 6) {
+        const Vertex* q = &vertices[static_cast<size_t>(indices[i])];
+        const float x0 = std::min(q[0].position.x, q[2].position.x), x1 = std::max(q[0].position.x, q[2].position.x);
+        const float y0 = std::min(q[0].position.y, q[2].position.y), y1 = std::max(q[0].position.y, q[2].position.y);
+        // Whole pixels, the ones whose centres it covers, as the triangles would.
+        const int px0 = static_cast<int>(std::lround(x0)), py0 = static_cast<int>(std::lround(y0));
+        const SDL_Rect r{px0, py0, static_cast<int>(std::lround(x1)) - px0, static_cast<int>(std::lround(y1)) - py0};
+        SDL_SetRenderDrawColor(device_->renderer, q[0].color.r, q[0].color.g, q[0].color.b, q[0].color.a);
+        SDL_RenderFillRect(device_->renderer, &r);
+    }
+    return true;
 }
 
 void SdlRenderer::FillRect(const Rect& rect, Color color) {

@@ -57,6 +57,7 @@ public:
     // cannot be made (frames are then drawn whole).
     bool KeepFrames();
     bool KeepsFrame() const override { return keeping_; }
+    bool CopiesToWholePixels(const Texture& texture, const Vertex (&quad)[4]) const override;
     void FrameDrawn(bool all, std::span<const PixelRect> changed) override;
     // Follows a window that was resized: a kept picture of the old size is dropped.
     void FollowWindowSize();
@@ -67,7 +68,9 @@ public:
 private:
     // The software renderer fills triangles pixel by pixel; a quad that is a rectangle (turned
     // or not) is far cheaper as a copy, so it goes out as one.
-    bool CopyQuad(SDL_Texture* texture, PixelSize size, const Vertex* quad, BlendMode blend);
+    bool CopyQuad(SDL_Texture* texture, PixelSize size, bool opaque, const Vertex* quad, BlendMode blend);
+    // Untextured quads that are all flat rectangles, drawn as fills; false when they are not.
+    bool FillQuads(std::span<const Vertex> vertices, std::span<const int> indices, BlendMode blend);
     // A quad that is not a plain copy, drawn by BlitQuad straight into the target.
     bool Blit(SDL_Texture* texture, const Vertex* quad, BlendMode blend);
     // What the software renderer draws into (an offscreen surface or the window's).

@@ -358,7 +358,8 @@ namespace ws {
 namespace {
 
 // On the software renderer, a frame drawn only where it changed must be the picture the whole
-// frame would be, pixel for pixel: whatever moves, turns, grows, fades or goes.
+// frame would be, pixel for pixel: whatever moves (by whole pixels or a fraction of one), turns,
+// grows, fades or goes.
 TEST(PartialFramePixels, AreThoseOfTheWholeFrame) {
     test::TempDir assets;
     std::filesystem::create_directories(assets.path() / "sprites");
@@ -390,6 +391,7 @@ TEST(PartialFramePixels, AreThoseOfTheWholeFrame) {
     SpriteRenderer& turner = sprite("turner", 3, {3, 1, 0});
     SpriteRenderer& grower = sprite("grower", 2, {5, -3, 0});
     SpriteRenderer& fader = sprite("fader", 2, {0, 3, 0});
+    SpriteRenderer& drifter = sprite("drifter", 2, {-1, -3.5f, 0});  // a fraction of a pixel a frame
     GameObject* gone = &sprite("gone", 2, {-6, -3, 0}).gameObject();
 
     auto differing = [&] {
@@ -403,11 +405,12 @@ TEST(PartialFramePixels, AreThoseOfTheWholeFrame) {
         return n;
     };
     tw.Frames(1);
-    for (int step = 1; step <= 12; ++step) {
+    for (int step = 1; step <= 24; ++step) {
         mover.transform().SetPosition({-3 + 0.37f * step, -2 + 0.11f * step, 0});
         turner.transform().SetLocalEulerAngles({0, 0, 7.5f * step});
         grower.transform().SetLocalScale({1 + 0.09f * step, 1 + 0.09f * step, 1});
         fader.color.a = 1 - 0.07f * step;
+        drifter.transform().SetPosition({-1 + 0.013f * step, -3.5f + 0.007f * step, 0});
         if (step == 6 && gone) {
             tw->Destroy(*gone);
             gone = nullptr;
