@@ -182,6 +182,7 @@ int RunApp(const Options& options) {
     if (windowed || !o.noRender) AdOverlay::Install(world);
 
     const std::string first = StartScene(o, world.scenes(), assets, &error);
+    if (error.empty()) world.scenes().Prefetch(first);  // its pictures are made while it loads
     if (error.empty()) error = world.scenes().LoadNow(first);
     if (!error.empty()) {
         std::fprintf(stderr, "wokstreet: %s\n", error.c_str());

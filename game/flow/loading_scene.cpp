@@ -12,6 +12,11 @@ void LoadingScene::Describe(TypeInfo<LoadingScene>& t) {
     t.AfterLoad(&LoadingScene::CheckBar);
 }
 
+void LoadingScene::OnEnable() {
+    LoadingPass::OnEnable();
+    world().scenes().Prefetch(GameManager::Instance().sceneNumber);  // made ready while the bar fills
+}
+
 void LoadingScene::OnFirstPartFull() {
     // The main menu clears Adbool before it comes here, so its first pass shows nothing.
     GameManager& game = GameManager::Instance();

@@ -14,6 +14,8 @@ public:
 
     static void Describe(TypeInfo<LoadingScene>& t);
 
+    void OnEnable() override;
+
 protected:
     float SecondPartSeconds() const override { return kSecondPartSeconds; }
     void OnFirstPartFull() override;

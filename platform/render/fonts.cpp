@@ -6,7 +6,7 @@
 namespace ws {
 
 namespace {
-constexpr int kPageSize = 512;
+constexpr int kPageSize = 256;  // a face's glyphs at text sizes fit in one or two
 constexpr int kPadding = 1;  // keeps linear filtering from bleeding between glyphs
 }  // namespace
 
@@ -26,6 +26,7 @@ struct Fonts::Face {
     };
     std::vector<Page> pages;
     const Renderer* renderer = nullptr;  // the pages live on it
+    uint32_t epoch = 0;                  // the last scene that drew with it
 };
 
 std::u32string DecodeUtf8(std::string_view s) {
@@ -69,11 +70,12 @@ int Fonts::PixelSizeFor(float onScreen) {
     return pixelSize;
 }
 
-int GlyphSize::For(float onScreen) {
+int GlyphSize::For(float onScreen, uint64_t frame) {
     constexpr int kSteadyFrames = 3;
     const int exact = std::clamp(static_cast<int>(std::lround(onScreen)), 1, 512);
-    steady_ = exact == exact_ ? steady_ + 1 : 0;
+    if (frame != frame_ || exact != exact_) steady_ = exact == exact_ ? steady_ + 1 : 0;
     exact_ = exact;
+    frame_ = frame;
     return steady_ >= kSteadyFrames ? exact : Fonts::PixelSizeFor(onScreen);
 }
 
@@ -88,7 +90,15 @@ Fonts::Face* Fonts::FaceOf(std::string_view font, int pixelSize) {
         if (!f->face && log_) log_->Error("cannot open font " + (dir_ / font).string() + ": " + error);
         it = faces_.emplace(key, std::move(f)).first;
     }
+    it->second->epoch = epoch_;
     return it->second->face ? it->second.get() : nullptr;
+}
+
+void Fonts::SceneStarted() {
+    // Faces the scene before did not draw with (a size a pulse passed through, a scene's title)
+    // go with their atlas pages; they are made again if wanted.
+    std::erase_if(faces_, [&](const auto& f) { return f.second->epoch != epoch_; });
+    ++epoch_;
 }
 
 const Fonts::Glyph* Fonts::GlyphOf(Renderer* renderer, Face& face, char32_t cp) {

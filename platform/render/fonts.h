@@ -66,11 +66,13 @@ struct TextPlacement {
 // it changes (a zoom or a pulse does not make a font face per pixel).
 class GlyphSize {
 public:
-    int For(float onScreen);
+    // `frame` is the world's: text drawn twice in a frame (a capture) counts it once.
+    int For(float onScreen, uint64_t frame);
 
 private:
     int exact_ = 0;
     int steady_ = 0;
+    uint64_t frame_ = ~uint64_t{0};
 };
 
 class Fonts {
@@ -90,6 +92,8 @@ public:
               const TextPlacement& placement);
 
     int atlasPages() const;  // for tests: how many atlas textures exist
+    // A new scene is drawn: the faces the scene before did not use go.
+    void SceneStarted();
 
 private:
     struct Face;
@@ -111,6 +115,7 @@ private:
     Log* log_;
     std::map<std::pair<std::string, int>, std::unique_ptr<Face>, FaceOrder> faces_;
     std::u32string decoded_;  // the text being measured or drawn, kept for its capacity
+    uint32_t epoch_ = 0;      // counts scene starts
 };
 
 // Splits UTF-8 into code points; bad bytes become U+FFFD.

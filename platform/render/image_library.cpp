@@ -1,6 +1,9 @@
 #include "platform/render/image_library.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <optional>
@@ -22,6 +25,8 @@ struct ImageLibrary::Entry {
     const Renderer* renderer = nullptr;  // the one that owns the texture
     TexturePtr texture;
     size_t bytes = 0;
+    uint32_t epoch = 0;  // the last scene that drew it
+    bool warm = false;   // made ahead for a scene to come: kept until one starts
 };
 
 namespace {
@@ -47,6 +52,10 @@ bool ReadFile(const std::filesystem::path& path, std::vector<uint8_t>& out) {
 }
 
 std::string SizeText(PixelSize s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+
+// A scene's first moments, in frames (about a second and a half): what it draws by then is what
+// Warm makes ahead.
+constexpr int kFirstFrames = 90;
 
 }  // namespace
 
@@ -194,7 +203,7 @@ TexturePtr ImageLibrary::Keep(Renderer& renderer, const RasterKey& key, const Ma
         entries_.erase(it->second);
         byKey_.erase(it);
     }
-    entries_.push_front({key, &renderer.textureOwner(), texture, image.rgba.size()});
+    entries_.push_front({key, &renderer.textureOwner(), texture, image.rgba.size(), epoch_});
     byKey_[key] = entries_.begin();
     bytes_ += image.rgba.size();
     Trim();
@@ -210,8 +219,10 @@ TexturePtr ImageLibrary::Texture(Renderer& renderer, std::string_view spritePath
         return nullptr;
     }
     const RasterKey key = KeyOf(*s, pixels, exact);
+    Note(spritePath, key);
     if (auto it = byKey_.find(key); it != byKey_.end() && it->second->renderer == &renderer.textureOwner()) {
         entries_.splice(entries_.begin(), entries_, it->second);
+        it->second->epoch = epoch_;
         ++stats_.memoryHits;
         return it->second->texture;
     }
@@ -220,6 +231,7 @@ TexturePtr ImageLibrary::Texture(Renderer& renderer, std::string_view spritePath
         if (auto m = made_.find(key); m != made_.end()) {
             TexturePtr t = Keep(renderer, key, m->second, *s);
             made_.erase(m);
+            warming_.erase(key);
             if (!t) s->failed = true;
             return t;
         }
@@ -247,6 +259,12 @@ bool ImageLibrary::WaitForUrgent(std::chrono::steady_clock::time_point deadline)
     return urgent_.empty();
 }
 
+void ImageLibrary::WaitForAll() {
+    if (asked_.empty()) return;
+    workers_->WaitAll(std::chrono::steady_clock::time_point::max());
+    Collect();
+}
+
 bool ImageLibrary::LoadImage(std::string_view spritePath, PixelSize pixels, Image& out) {
     Source* s = SourceOf(spritePath);
     if (!s || !codec_) return false;
@@ -265,14 +283,129 @@ bool ImageLibrary::LoadImage(std::string_view spritePath, PixelSize pixels, Imag
 }
 
 void ImageLibrary::Trim() {
-    // Least recently used first; a texture someone still holds stays.
+    // Least recently used first; a texture someone still holds, or one made ahead, stays.
     for (auto it = entries_.end(); bytes_ > options_.memoryBudgetBytes && it != entries_.begin();) {
         --it;
-        if (it->texture.use_count() > 1) continue;
+        if (it->texture.use_count() > 1 || it->warm) continue;
         bytes_ -= it->bytes;
         byKey_.erase(it->key);
         it = entries_.erase(it);
     }
+}
+
+void ImageLibrary::Note(std::string_view spritePath, const RasterKey& key) {
+    if (settled_ || sceneKey_.empty()) return;
+    for (const ScenePicture& p : noted_)
+        if (p.size == key.size && p.path == spritePath) return;
+    noted_.push_back({std::string(spritePath), key.size});
+}
+
+std::filesystem::path ImageLibrary::SceneListPath(const std::string& sceneKey) const {
+    std::string name = "scene-";
+    for (char c : sceneKey) name += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' ? c : '-';
+    return options_.cacheDir / "scenes" / (name + ".list");
+}
+
+void ImageLibrary::SceneStarted(std::string_view scene, PixelSize output) {
+    if (!sceneKey_.empty() && !noted_.empty()) {
+        // What the scene drew, kept for the next run too; written aside and renamed, as other
+        // game processes may read it.
+        std::vector<ScenePicture>& known = scenes_[sceneKey_];
+        if (known != noted_) {
+            known = noted_;
+            if (!options_.cacheDir.empty()) {
+                const std::filesystem::path file = SceneListPath(sceneKey_);
+                const std::filesystem::path temp = file.string() + ".tmp-" + std::to_string(::getpid());
+                std::error_code ec;
+                std::filesystem::create_directories(file.parent_path(), ec);
+                {
+                    std::ofstream out(temp, std::ios::trunc);
+                    for (const ScenePicture& p : known) out << p.path << '\t' << p.size.width << '\t' << p.size.height << '\n';
+                }
+                std::filesystem::rename(temp, file, ec);
+                if (ec) std::filesystem::remove(temp, ec);
+            }
+        }
+    }
+    sceneKey_ = std::string(scene) + " " + SizeText(output);
+    ++epoch_;
+    noted_.clear();
+    sceneFrames_ = 0;
+    settled_ = false;
+    // Made ahead for whichever scene came: from now on kept only as long as it is used.
+    for (Entry& e : entries_) e.warm = false;
+}
+
+void ImageLibrary::Warm(std::string_view scene, PixelSize output) {
+    const std::string key = std::string(scene) + " " + SizeText(output);
+    auto known = scenes_.find(key);
+    if (known == scenes_.end()) {
+        std::vector<ScenePicture> list;
+        if (!options_.cacheDir.empty()) {
+            std::ifstream in(SceneListPath(key));
+            std::string path;
+            ScenePicture p;
+            while (std::getline(in, path, '\t') && in >> p.size.width >> p.size.height) {
+                in.ignore(1);
+                p.path = path;
+                if (p.size.width > 0 && p.size.height > 0 && p.size.width <= kMaxRasterSide &&
+                    p.size.height <= kMaxRasterSide)
+                    list.push_back(p);
+            }
+        }
+        known = scenes_.emplace(key, std::move(list)).first;
+    }
+    if (!codec_) return;
+    for (const ScenePicture& p : known->second) {
+        Source* s = SourceOf(p.path, false);
+        if (!s) continue;
+        const RasterKey k{s->hash, s->header.format == ImageFormat::Png ? KeyOf(*s, {}).size : p.size};
+        if (auto it = byKey_.find(k); it != byKey_.end()) {
+            it->second->warm = true;
+            continue;
+        }
+        warming_.emplace(k, p.path);
+        if (!asked_.count(k) && !made_.count(k)) {
+            asked_.insert(k);
+            workers_->Post({k, s->bytes, s->header.format, false});
+        }
+    }
+}
+
+void ImageLibrary::Upload(Renderer& renderer, std::chrono::microseconds budget) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!warming_.empty()) {
+        Collect();
+        for (auto it = warming_.begin(); it != warming_.end() && std::chrono::steady_clock::now() - start < budget;) {
+            auto made = made_.find(it->first);
+            if (made == made_.end()) {
+                // Still being made; or it could not be, or a drawable took it already.
+                it = asked_.count(it->first) ? std::next(it) : warming_.erase(it);
+                continue;
+            }
+            if (Source* s = SourceOf(it->second, false))
+                if (Keep(renderer, it->first, made->second, *s)) byKey_[it->first]->warm = true;
+            made_.erase(made);
+            it = warming_.erase(it);
+        }
+    }
+    if (!settled_ && ++sceneFrames_ >= kFirstFrames) Settle();
+}
+
+void ImageLibrary::Settle() {
+    settled_ = true;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->epoch == epoch_ || it->warm || it->texture.use_count() > 1) {
+            ++it;
+            continue;
+        }
+        bytes_ -= it->bytes;
+        byKey_.erase(it->key);
+        it = entries_.erase(it);
+    }
+    // Rasters made for pictures nobody asked for again.
+    for (auto it = made_.begin(); it != made_.end();)
+        it = warming_.count(it->first) ? std::next(it) : made_.erase(it);
 }
 
 void ImageLibrary::ClearMemory() {

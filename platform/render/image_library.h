@@ -70,6 +70,22 @@ public:
     bool urgentPending() const { return !urgent_.empty(); }
     // Waits for them until `deadline`; true when all are made.
     bool WaitForUrgent(std::chrono::steady_clock::time_point deadline);
+    // Any raster asked for and not made yet (urgent or not), and waiting for all of them: a run
+    // that captures its frames draws each with every picture it has asked for, the same each time.
+    bool pending() const { return !asked_.empty(); }
+    void WaitForAll();
+
+    // --- scenes ---
+    // A scene starts to be drawn at `output`: the pictures it draws in its first moments are
+    // noted (and kept with the disk cache), so that a later Warm of it makes them ahead; once its
+    // first moments are over, textures it did not ask for and nobody holds are dropped.
+    void SceneStarted(std::string_view scene, PixelSize output);
+    // Makes ahead, off the main thread, the pictures `scene` drew at this output size the last
+    // time it ran (a loading screen warms the scene it leads to); Upload turns them into textures.
+    void Warm(std::string_view scene, PixelSize output);
+    // Once a frame, before drawing: turns rasters made ahead into textures, for about `budget` of
+    // main-thread time.
+    void Upload(Renderer& renderer, std::chrono::microseconds budget);
 
     // The CPU pixels of a picture at `pixels` (an SVG rasterised, a PNG as it is), made now on
     // this thread. A zero size takes an SVG's own size (at most kMaxRasterSide a side).
@@ -104,6 +120,11 @@ private:
     void Fail(Source& source, const std::string& message);
     TexturePtr Keep(Renderer& renderer, const RasterKey& key, const Made& made, const Source& source);
     void Trim();
+    // Notes a picture the scene draws in its first moments.
+    void Note(std::string_view spritePath, const RasterKey& key);
+    // The scene's first moments are over: what it did not use and nobody holds goes.
+    void Settle();
+    std::filesystem::path SceneListPath(const std::string& sceneKey) const;
 
     // Looked up by the path a drawable holds, without copying it.
     struct PathHash {
@@ -126,6 +147,20 @@ private:
     std::vector<RasterWorkers::Result> collected_;
     size_t bytes_ = 0;
     Stats stats_;
+
+    // Scenes: what each draws in its first moments, by "<scene> <width>x<height>".
+    struct ScenePicture {
+        std::string path;
+        PixelSize size;
+        bool operator==(const ScenePicture&) const = default;
+    };
+    std::string sceneKey_;  // the scene being drawn, and its output size
+    uint32_t epoch_ = 0;    // counts scene starts: an entry notes the last one that used it
+    int sceneFrames_ = 0;   // frames drawn since the scene started (Upload counts them)
+    bool settled_ = true;
+    std::vector<ScenePicture> noted_;
+    std::unordered_map<std::string, std::vector<ScenePicture>> scenes_;
+    std::unordered_map<RasterKey, std::string, RasterKeyHash> warming_;  // made ahead: key, path
 };
 
 }  // namespace ws

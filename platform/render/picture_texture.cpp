@@ -28,6 +28,7 @@ void PictureTexture::Reset() {
     texture_.reset();
     path_.clear();
     lastWanted_ = {};
+    lastFrame_ = ~uint64_t{0};
     steady_ = 0;
     failed_ = false;
 }
@@ -62,8 +63,14 @@ const Texture* PictureTexture::Get(DrawContext& ctx, const std::string& path, Ve
     if (texture_ && !vector_) return texture_.get();  // a PNG has one raster, its own size
     if (pixels.x < 0.5f || pixels.y < 0.5f) return texture_.get();  // nothing to see yet (a scale-in at 0)
     const PixelSize wanted = Whole(pixels);
-    steady_ = wanted == lastWanted_ ? steady_ + 1 : 0;
-    lastWanted_ = wanted;
+    if (ctx.frame != lastFrame_) {  // a frame drawn twice (a capture) counts once
+        steady_ = wanted == lastWanted_ ? steady_ + 1 : 0;
+        lastWanted_ = wanted;
+        lastFrame_ = ctx.frame;
+    } else if (wanted != lastWanted_) {
+        steady_ = 0;
+        lastWanted_ = wanted;
+    }
 
     const bool exact = fit_ == Fit::Exact;
     PixelSize ask;

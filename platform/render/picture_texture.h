@@ -47,6 +47,7 @@ private:
     TexturePtr texture_;
     std::string path_;
     PixelSize lastWanted_;
+    uint64_t lastFrame_ = ~uint64_t{0};
     int steady_ = 0;  // frames the drawn size has held still
     bool vector_ = false;
     bool failed_ = false;

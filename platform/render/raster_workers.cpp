@@ -55,6 +55,11 @@ bool RasterWorkers::WaitUrgent(std::chrono::steady_clock::time_point deadline) {
     return done_.wait_until(lock, deadline, [&] { return urgent_.empty() && urgentInFlight_ == 0; });
 }
 
+bool RasterWorkers::WaitAll(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    return done_.wait_until(lock, deadline, [&] { return urgent_.empty() && later_.empty() && inFlight_ == 0; });
+}
+
 size_t RasterWorkers::queued() const {
     std::lock_guard lock(mutex_);
     return urgent_.size() + later_.size();
@@ -79,14 +84,14 @@ void RasterWorkers::Run() {
         Job job = std::move(from.front());
         from.pop_front();
         if (job.urgent) ++urgentInFlight_;
+        ++inFlight_;
         lock.unlock();
         Result r = Make(codec_.get(), cache_, job);
         lock.lock();
         results_.push_back(std::move(r));
-        if (job.urgent) {
-            --urgentInFlight_;
-            done_.notify_all();
-        }
+        if (job.urgent) --urgentInFlight_;
+        --inFlight_;
+        done_.notify_all();
     }
 }
 

@@ -65,6 +65,8 @@ public:
     // Blocks until no urgent job is queued or being made, or until the deadline; true when none
     // is left.
     bool WaitUrgent(std::chrono::steady_clock::time_point deadline);
+    // The same for every job.
+    bool WaitAll(std::chrono::steady_clock::time_point deadline);
     size_t queued() const;
 
     // The work of one job, on the calling thread.
@@ -81,10 +83,11 @@ private:
     std::function<void()> onStart_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;   // a job was posted, or stop
-    std::condition_variable done_;   // an urgent job finished
+    std::condition_variable done_;   // a job finished
     std::deque<Job> urgent_, later_;
     std::vector<Result> results_;
     int urgentInFlight_ = 0;
+    int inFlight_ = 0;
     bool stop_ = false;
     std::vector<std::thread> threads_;
 };

@@ -13,6 +13,9 @@ namespace ws {
 
 namespace {
 
+// Main-thread time a frame gives to turning pictures made ahead into textures.
+constexpr std::chrono::microseconds kUploadBudget{2000};
+
 template <class Entry>
 void CollectFrom(GameObject& object, std::vector<Entry>& out) {
     if (!object.activeInHierarchy() || object.destroyRequested()) return;
@@ -51,7 +54,19 @@ void RenderSystem::SetPictureWait(std::optional<std::chrono::milliseconds> limit
     holdAfterLoad_ = hold;
 }
 
-void RenderSystem::OnSceneLoaded(World&) { sceneLoadedAt_ = std::chrono::steady_clock::now(); }
+void RenderSystem::OnSceneLoaded(World& world) {
+    sceneLoadedAt_ = std::chrono::steady_clock::now();
+    const Renderer* renderer = world.Service<Renderer>();
+    if (ImageLibrary* images = world.Service<ImageLibrary>(); images && renderer)
+        images->SceneStarted(world.scenes().activeSceneName(), renderer->OutputSize());
+    if (Fonts* fonts = world.Service<Fonts>()) fonts->SceneStarted();
+}
+
+void RenderSystem::OnScenePrefetch(World& world, std::string_view scene) {
+    if (!framesEnabled_) return;  // only a run that draws its frames shows the scene to come
+    const Renderer* renderer = world.Service<Renderer>();
+    if (ImageLibrary* images = world.Service<ImageLibrary>(); images && renderer) images->Warm(scene, renderer->OutputSize());
+}
 
 void RenderSystem::Record(World& world, FrameRecorder& frame, ImageLibrary& images) {
     Renderer& renderer = *frame.target();
@@ -69,7 +84,7 @@ void RenderSystem::Record(World& world, FrameRecorder& frame, ImageLibrary& imag
     if (!list_) list_.emplace(frame);  // kept for its buffers
     DrawList& list = *list_;
     const int batchesBefore = list.batchesSent();
-    DrawContext context{frame, list, view, images, world.Service<Fonts>()};
+    DrawContext context{frame, list, view, images, world.Service<Fonts>(), world.time().frameCount};
     for (Drawable* d : collected_) {
         Rect b;
         if (!d->WorldBounds(b) || !Overlaps(b, visible)) {
@@ -101,15 +116,23 @@ void RenderSystem::Draw(World& world, bool whole) {
     }
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
+    images->Upload(*renderer, kUploadBudget);  // pictures made ahead for the scene to come
     FrameRecorder& frame = recording_;
     const FrameRecorder& before = shown_;
     frame.Begin(*renderer);
     Record(world, frame, *images);
     bool complete = !images->urgentPending();
-    if (!complete) {
+    if (!waitLimit_) {
+        // Without a limit the frame is drawn with every picture it asks for, the same each run.
+        for (int again = 0; again < 3 && images->pending(); ++again) {
+            images->WaitForAll();
+            Record(world, frame, *images);
+        }
+        complete = !images->urgentPending();
+    } else if (!complete) {
         // Pictures its drawables have nothing to show for: wait for them (within the limit) and
         // draw the frame again with what is made by then.
-        images->WaitForUrgent(waitLimit_ ? start + *waitLimit_ : Clock::time_point::max());
+        images->WaitForUrgent(start + *waitLimit_);
         Record(world, frame, *images);
         complete = !images->urgentPending();
     }

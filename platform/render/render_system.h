@@ -31,6 +31,7 @@ class RenderSystem : public System {
 public:
     void Render(World& world) override;
     void OnSceneLoaded(World& world) override;
+    void OnScenePrefetch(World& world, std::string_view scene) override;
     // Draws now whether or not frames are enabled (a headless capture of this frame), all of it.
     void RenderNow(World& world);
 

@@ -59,7 +59,7 @@ void TextLabel::Draw(DrawContext& ctx) {
     if (!ctx.fonts) return;
     const Affine& m = transform().LocalToWorld();
     // Glyphs at the pixel size the text has on screen (its height under the transform).
-    const int pixelSize = glyphSize_.For(m.ApplyVector({0, size, 0}).xy().Length() * ctx.view.PixelsPerUnit());
+    const int pixelSize = glyphSize_.For(m.ApplyVector({0, size, 0}).xy().Length() * ctx.view.PixelsPerUnit(), ctx.frame);
     Vec2 box;
     float k = 0;
     if (!Layout(*ctx.fonts, pixelSize, box, k)) return;

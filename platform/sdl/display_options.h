@@ -25,6 +25,8 @@ struct DisplayOptions {
     bool fullscreen = false;
     bool vsync = true;                // and frames paced to the display; false runs flat out
     std::string frameLog;             // windowed: a line per presented frame (FrameLog)
+    int rasterThreads = -1;           // threads making sprite rasters: -1 a share of the cores, 0 none
+                                      // (each made as it is asked for, as a test wants)
     // Headless only.
     double frameStep = 1.0 / 60.0;       // real seconds a frame, on the simulated clock
     std::string screenshot;              // --screenshot FILE: the last frame

@@ -14,6 +14,8 @@ RenderSystem& InstallRenderLayer(World& world, std::shared_ptr<Renderer> rendere
     ImageLibraryOptions images;
     images.assetsRoot = assets;
     if (!options.dataDir.empty()) images.cacheDir = options.dataDir / "raster-cache";
+    // No frame waits for a rasteriser or a disk.
+    images.workers = options.rasterThreads < 0 ? RasterWorkers::DefaultThreads() : options.rasterThreads;
     world.Provide<ImageCodec>(codec);
     world.Provide<ImageLibrary>(std::make_shared<ImageLibrary>(images, codec, &world.log()));
     world.Provide<Fonts>(std::make_shared<Fonts>(assets / "fonts", std::make_shared<SdlFontLoader>(), &world.log()));

@@ -91,6 +91,10 @@ SDL_Surface* SdlRenderer::TargetSurface() const {
 
 const uint8_t* SdlRenderer::InTextureOrder(const uint8_t* rgba, int width, int height, int& pitch) {
     if (textureFormat_ == SDL_PIXELFORMAT_RGBA32) return rgba;
+    // Kept for the next upload (a paint canvas uploads every frame), unless it is a large one.
+    constexpr size_t kKept = 1u << 20;
+    if (scratch_.capacity() > kKept && static_cast<size_t>(width) * static_cast<size_t>(height) * 4 <= kKept)
+        std::vector<uint8_t>().swap(scratch_);
     scratch_.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, pitch, textureFormat_, scratch_.data(), width * 4);
     pitch = width * 4;
@@ -132,7 +136,13 @@ TexturePtr SdlRenderer::CreateTexture(PixelSize size, const uint8_t* rgba, const
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, options.filter == TextureFilter::Nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     int pitch = size.width * 4;
-    if (rgba) {
+    void* pixels = nullptr;
+    int rows = 0;
+    if (rgba && streaming && textureFormat_ != SDL_PIXELFORMAT_RGBA32 && SDL_LockTexture(t, nullptr, &pixels, &rows) == 0) {
+        // Turned into the texture's order where it lies, with no copy on the side.
+        SDL_ConvertPixels(size.width, size.height, SDL_PIXELFORMAT_RGBA32, rgba, pitch, textureFormat_, pixels, rows);
+        SDL_UnlockTexture(t);
+    } else if (rgba) {
         SDL_UpdateTexture(t, nullptr, InTextureOrder(rgba, size.width, size.height, pitch), pitch);
     } else {
         const std::vector<uint8_t> clear(static_cast<size_t>(size.width) * size.height * 4, 0);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -269,6 +270,51 @@ TEST_F(ImageLibraryTest, PicturesTooLargeToDecodeAreRefusedBeforeDecoding) {
     Image pixels;
     ASSERT_TRUE(fx.images->LoadImage("wide.svg", {}, pixels));
     EXPECT_EQ(pixels.size(), (PixelSize{ImageLibrary::kMaxRasterSide, 41}));
+}
+
+}  // namespace
+}  // namespace ws
+
+namespace ws {
+namespace {
+
+TEST_F(ImageLibraryTest, AScenesPicturesAreMadeAheadWhenItIsWarmedAndWhatItDoesNotUseGoes) {
+    fx.WriteSprite("food/leek.svg", test::SquareSvg("#6ab04c"));
+    const PixelSize out = fx.renderer->OutputSize();
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            fx.images->Upload(*fx.renderer, std::chrono::milliseconds(100));
+            fx.Frame();
+        }
+    };
+    // The kitchen draws a carrot and a leek; the shop, after it, only the carrot.
+    fx.images->SceneStarted("Kitchen", out);
+    SpriteRenderer& carrot = fx.Sprite("carrot", "food/carrot.svg", 2);
+    SpriteRenderer& leek = fx.Sprite("leek", "food/leek.svg", 1);
+    frames(2);
+    const size_t both = fx.images->textureBytes();
+    fx.images->SceneStarted("Shop", out);
+    fx.tw->Destroy(leek.gameObject());
+    frames(100);  // past its first moments: the leek, unused and unheld, is gone
+    EXPECT_LT(fx.images->textureBytes(), both);
+    EXPECT_GT(fx.images->textureBytes(), 0u);
+    fx.tw->Destroy(carrot.gameObject());
+    fx.images->SceneStarted("Menu", out);  // the shop's list is kept too
+
+    // A new run warms the kitchen before it starts: both pictures are made ahead, and drawing
+    // them takes them from memory.
+    fx.MakeLibrary();
+    fx.images->Warm("Kitchen", out);
+    frames(1);
+    EXPECT_EQ(fx.images->stats().diskHits, 2);
+    EXPECT_EQ(fx.images->textureBytes(), both);
+    fx.images->SceneStarted("Kitchen", out);
+    fx.Sprite("carrot", "food/carrot.svg", 2);
+    fx.Sprite("leek", "food/leek.svg", 1);
+    frames(1);
+    EXPECT_EQ(fx.images->stats().diskHits, 2);
+    EXPECT_EQ(fx.images->stats().rasterised, 0);
+    EXPECT_EQ(fx.images->stats().memoryHits, 2);
 }
 
 }  // namespace

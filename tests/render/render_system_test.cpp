@@ -375,6 +375,7 @@ TEST(PartialFramePixels, AreThoseOfTheWholeFrame) {
     ASSERT_TRUE(renderer->KeepFrames());
     DisplayOptions options;
     options.assetsDir = assets.path();
+    options.rasterThreads = 0;  // both frames of a step see the same pictures
     RenderSystem& system = InstallRenderLayer(tw.world(), renderer, options);
 
     auto sprite = [&](const char* name, float width, Vec3 at) -> SpriteRenderer& {
