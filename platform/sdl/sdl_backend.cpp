@@ -36,11 +36,12 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const DisplayOptions& options, st
     // texture behind it, loading a GL driver to copy pixels the CPU has already drawn.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("no display");
-    b->videoStarted_ = true;
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     auto device = std::make_shared<SdlDevice>();
+    // The device ends the video subsystem once the last texture made on it is gone.
+    device->ownsVideo = true;
     device->window = SDL_CreateWindow("Wok Street", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                       options.windowSize.width, options.windowSize.height, flags);
     if (!device->window) return fail("cannot open a window");
@@ -64,8 +65,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const DisplayOptions& options, st
 
 SdlBackend::~SdlBackend() {
     if (keepingAwake_) SDL_EnableScreenSaver();
-    renderer_.reset();  // textures still held elsewhere keep the device alive
-    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    renderer_.reset();  // textures still held elsewhere keep the device, and the video subsystem, alive
 }
 
 bool SdlBackend::Attach(World& world, std::string* /*error*/) {

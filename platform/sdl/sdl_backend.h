@@ -53,7 +53,6 @@ private:
     bool software_ = false;
     bool keepingAwake_ = false;
     bool exposed_ = true;  // the whole picture is to be shown at the next present
-    bool videoStarted_ = false;
 };
 
 }  // namespace ws

@@ -50,6 +50,22 @@ SDL_BlendMode ToSdl(BlendMode b) {
     return SDL_BLENDMODE_BLEND;
 }
 
+// A quad turned off the axes that covers a quarter of the output or more (a full-screen sprite
+// that rotates): drawn at half resolution in software.
+bool TurnedOverMuchOfTheOutput(const Vertex (&q)[4], int width, int height) {
+    const Vec2 e1 = q[1].position - q[0].position, e2 = q[3].position - q[0].position;
+    const bool upright = (std::abs(e1.y) < 1e-3f && std::abs(e2.x) < 1e-3f) || (std::abs(e1.x) < 1e-3f && std::abs(e2.y) < 1e-3f);
+    if (upright) return false;
+    float x0 = q[0].position.x, x1 = x0, y0 = q[0].position.y, y1 = y0;
+    for (const Vertex& v : q) {
+        x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+        y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+    }
+    const float w = std::min(x1, static_cast<float>(width)) - std::max(x0, 0.0f);
+    const float h = std::min(y1, static_cast<float>(height)) - std::max(y0, 0.0f);
+    return w > 0 && h > 0 && w * h >= 0.25f * static_cast<float>(width) * static_cast<float>(height);
+}
+
 }  // namespace
 
 SdlDevice::~SdlDevice() {
@@ -57,6 +73,7 @@ SdlDevice::~SdlDevice() {
     if (renderer) SDL_DestroyRenderer(renderer);
     if (surface) SDL_FreeSurface(surface);
     if (window && ownsWindow) SDL_DestroyWindow(window);
+    if (ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 SdlRenderer::SdlRenderer(std::shared_ptr<SdlDevice> device)
@@ -207,7 +224,10 @@ bool SdlRenderer::Blit(SDL_Texture* t, const Vertex* q, BlendMode blend) {
                           textureFormat_ == SDL_PIXELFORMAT_ABGR8888};
     const PixelRect clip = clipped_ ? clip_ : PixelRect{0, 0, target->w, target->h};
     const Vertex quad[4] = {q[0], q[1], q[2], q[3]};
-    BlitQuad(to, clip, from, quad, blend);
+    if (blend == BlendMode::Blend && TurnedOverMuchOfTheOutput(quad, target->w, target->h))
+        BlitQuadHalf(to, clip, from, quad, layer_);
+    else
+        BlitQuad(to, clip, from, quad, blend);
     SDL_UnlockTexture(t);
     return true;
 }

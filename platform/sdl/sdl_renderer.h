@@ -25,6 +25,7 @@ struct SdlDevice {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* canvas = nullptr;  // frames kept between presents; owned
     bool ownsWindow = false;
+    bool ownsVideo = false;   // ends SDL's video subsystem when it goes (after its textures)
     size_t textureBytes = 0;  // what the live textures hold (4 bytes a pixel)
     ~SdlDevice();
 };
@@ -86,6 +87,7 @@ private:
     bool clipped_ = false;
     PixelRect clip_;
     std::vector<uint8_t> scratch_;          // uploads turned into the texture's order
+    std::vector<uint32_t> layer_;           // where BlitQuadHalf draws
     bool keeping_ = false;
     SDL_Texture* canvas_ = nullptr;  // where frames are kept on an accelerated renderer
     PixelSize canvasSize_;

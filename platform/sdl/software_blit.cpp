@@ -324,4 +324,44 @@ void BlitQuad(const BlitTarget& target, const PixelRect& clip, const BlitSource&
     }
 }
 
+void BlitQuadHalf(const BlitTarget& target, const PixelRect& clip, const BlitSource& source, const Vertex (&q)[4],
+                  std::vector<uint32_t>& layer) {
+    const int x0 = std::max(clip.x, 0), y0 = std::max(clip.y, 0);
+    const int x1 = std::min(clip.x + clip.width, target.width), y1 = std::min(clip.y + clip.height, target.height);
+    if (x0 >= x1 || y0 >= y1) return;
+    // The layer covers the clip and one more layer pixel all round (the filter's reach), on the
+    // grid of even target pixels: layer pixel (i, j) is target pixels (ox + 2i, oy + 2j) on.
+    const int ox = (x0 / 2 - 1) * 2, oy = (y0 / 2 - 1) * 2;
+    const int lw = (x1 - ox + 1) / 2 + 1, lh = (y1 - oy + 1) / 2 + 1;
+    layer.assign(static_cast<size_t>(lw) * static_cast<size_t>(lh), 0);
+    Vertex half[4];
+    for (int k = 0; k < 4; ++k) {
+        half[k] = q[k];
+        half[k].position = {(q[k].position.x - static_cast<float>(ox)) * 0.5f, (q[k].position.y - static_cast<float>(oy)) * 0.5f};
+    }
+    BlitQuad({layer.data(), lw, lh, lw * 4}, {0, 0, lw, lh}, source, half, BlendMode::Blend);
+
+    // Each target pixel from the four layer pixels around its centre: weights of a quarter and
+    // three quarters either way, on the premultiplied colours.
+    auto at = [&](int i, int j) { return layer[static_cast<size_t>(j) * static_cast<size_t>(lw) + static_cast<size_t>(i)]; };
+    for (int y = y0; y < y1; ++y) {
+        const int j = (y - oy) >> 1, near = (y - oy) & 1 ? j + 1 : j - 1;
+        uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target.pixels) +
+                                                    static_cast<size_t>(y) * static_cast<size_t>(target.pitch));
+        for (int x = x0; x < x1; ++x) {
+            const int i = (x - ox) >> 1, side = (x - ox) & 1 ? i + 1 : i - 1;
+            const uint32_t a = at(i, j), b = at(side, j), c = at(i, near), d = at(side, near);
+            if ((a | b | c | d) == 0) continue;
+            const uint32_t lo = Lerp(Lerp(a & kLanes, b & kLanes, 64), Lerp(c & kLanes, d & kLanes, 64), 64);
+            const uint32_t hi = Lerp(Lerp((a >> 8) & kLanes, (b >> 8) & kLanes, 64),
+                                     Lerp((c >> 8) & kLanes, (d >> 8) & kLanes, 64), 64);
+            const uint32_t sa = hi >> 16;
+            uint32_t& px = row[x];
+            const uint32_t olo = (lo + Scale255(px & kLanes, 255 - sa)) & kLanes;
+            const uint32_t ohi = (hi + Scale255((px >> 8) & kLanes, 255 - sa)) & kLanes;
+            px = olo | (ohi << 8);
+        }
+    }
+}
+
 }  // namespace ws

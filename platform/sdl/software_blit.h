@@ -10,6 +10,7 @@
 // bytes alike (the renderer makes textures in its target's order).
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/render/renderer.h"
 
@@ -34,5 +35,12 @@ struct BlitSource {
 // image of a rectangle). Colour and alpha of the corners (all four alike) multiply the picture.
 void BlitQuad(const BlitTarget& target, const PixelRect& clip, const BlitSource& source, const Vertex (&quad)[4],
               BlendMode blend);
+
+// A turned quad over much of the target drawn at half resolution, then filtered up onto the target
+// within `clip`: a quarter of the samples, for the big turning backgrounds (sun rays, glows) a
+// software frame could not otherwise afford. Half-resolution pixels sit on a grid fixed to the
+// target, so a pixel again comes out the same whatever the clip. `layer` is scratch space.
+void BlitQuadHalf(const BlitTarget& target, const PixelRect& clip, const BlitSource& source, const Vertex (&quad)[4],
+                  std::vector<uint32_t>& layer);
 
 }  // namespace ws

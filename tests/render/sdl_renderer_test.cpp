@@ -74,7 +74,9 @@ TEST_F(SdlRendererTest, GeometryAndClipShowInTheCapture) {
 // Quads that are rectangles go out as copies in the software renderer; they must look like the
 // same quads drawn as triangles, turned, flipped and mirrored alike.
 TEST(SdlSoftwareQuads, CopiesLookLikeTriangles) {
-    auto r = MakeOffscreenRenderer({96, 96}, nullptr);
+    // Large enough that the quads stay at full resolution (big turned quads are drawn at half).
+    constexpr int kSide = 160;
+    auto r = MakeOffscreenRenderer({kSide, kSide}, nullptr);
     ASSERT_NE(r, nullptr);
     ASSERT_TRUE(r->software());
     Image quadrants(16, 16);
@@ -113,8 +115,8 @@ TEST(SdlSoftwareQuads, CopiesLookLikeTriangles) {
         r->DrawGeometry(t.get(), q, other);
         ASSERT_TRUE(r->ReadScreen(asTriangles));
         int differ = 0, inked = 0;
-        for (int y = 0; y < 96; ++y)
-            for (int x = 0; x < 96; ++x) {
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
                 differ += !(asCopy.At(x, y) == asTriangles.At(x, y));
                 const Rgba8 px = asTriangles.At(x, y);
                 inked += px.r + px.g + px.b > 0;
@@ -172,7 +174,8 @@ namespace {
 
 // The software renderer's quad drawing gives a pixel the same value whatever clip it is drawn under,
 // so a frame drawn in parts matches one drawn whole; here the whole quad against the same quad
-// drawn one column at a time (which takes the one-pixel path everywhere), tinted and not.
+// drawn one column at a time (which takes the one-pixel path everywhere), tinted and not, at full
+// resolution and at half.
 TEST(SoftwareBlit, APixelIsTheSameWhateverTheClip) {
     Image art(40, 30);
     for (int y = 0; y < 30; ++y)
@@ -186,14 +189,21 @@ TEST(SoftwareBlit, APixelIsTheSameWhateverTheClip) {
     for (const Rgba8 tint : {Rgba8{255, 255, 255, 255}, Rgba8{200, 120, 255, 180}}) {
         const Vertex quad[4] = {{{20.3f, 10.7f}, tint, {0, 0}}, {{110.9f, 40.2f}, tint, {1, 0}},
                                 {{92.1f, 101.8f}, tint, {1, 1}}, {{1.5f, 72.3f}, tint, {0, 1}}};
-        std::vector<uint32_t> whole(128 * 112, 0xff203040u), columns = whole;
-        BlitQuad({whole.data(), 128, 112, 128 * 4}, {0, 0, 128, 112}, source, quad, BlendMode::Blend);
-        for (int x = 0; x < 128; ++x)
-            BlitQuad({columns.data(), 128, 112, 128 * 4}, {x, 0, 1, 112}, source, quad, BlendMode::Blend);
-        int inked = 0;
-        for (uint32_t p : whole) inked += p != 0xff203040u;
-        EXPECT_GT(inked, 3000);
-        EXPECT_EQ(whole, columns);
+        // At full resolution, and at half (a big turning background).
+        for (const bool half : {false, true}) {
+            std::vector<uint32_t> whole(128 * 112, 0xff203040u), columns = whole, layer;
+            auto draw = [&](std::vector<uint32_t>& to, PixelRect clip) {
+                const BlitTarget target{to.data(), 128, 112, 128 * 4};
+                if (half) BlitQuadHalf(target, clip, source, quad, layer);
+                else BlitQuad(target, clip, source, quad, BlendMode::Blend);
+            };
+            draw(whole, {0, 0, 128, 112});
+            for (int x = 0; x < 128; ++x) draw(columns, {x, 0, 1, 112});
+            int inked = 0;
+            for (uint32_t p : whole) inked += p != 0xff203040u;
+            EXPECT_GT(inked, 3000) << half;
+            EXPECT_EQ(whole, columns) << half;
+        }
     }
 }
 
