@@ -22,7 +22,8 @@ ctest --test-dir build/release --output-on-failure -j "$jobs" --timeout 300
 ./build/release/app/wokstreet --validate
 
 echo "== ThreadSanitizer (threaded services)"
-threaded=(services_ads_tests services_http_tests services_analytics_tests game_ads_tests game_analytics_tests)
+threaded=(services_ads_tests services_http_tests services_analytics_tests game_ads_tests game_analytics_tests
+          render_threads_tests)
 configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DWS_TSAN=ON -DWS_BUILD_BENCH=OFF
 cmake --build build/tsan -j "$jobs" --target "${threaded[@]}"
 for t in "${threaded[@]}"; do
