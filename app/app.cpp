@@ -8,20 +8,25 @@
 
 #include <iostream>
 
+#include "app/asset_paths.h"
 #include "app/autoplay/auto_player.h"
+#include "app/backend_choice.h"
 #include "game/promo/promo_feed.h"
 #include "game/register_game_types.h"
-#include "platform/audio/sdl/sdl_audio.h"
+#include "platform/audio/audio_service.h"
+#include "platform/audio/headless_audio.h"
 #include "platform/engine/backend.h"
 #include "platform/engine/input/input_recording.h"
 #include "platform/engine/input/press_router.h"
 #include "platform/engine/physics2d/contact_system.h"
 #include "platform/engine/scene_files.h"
 #include "platform/engine/world.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/headless/make_backend.h"
+#include "platform/render/asset_checks.h"
 #include "platform/render/image_codec.h"
 #include "platform/render/renderer.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_image_codec.h"
+#include "platform/render/svg_check.h"
 #include "platform/services/ads/ad_overlay.h"
 #include "platform/services/ads/ads_config.h"
 #include "platform/services/ads/simulated_ads.h"
@@ -32,19 +37,9 @@
 #include "platform/services/sqlite_settings.h"
 #include "platform/services/url_opener.h"
 
-#ifndef WS_SOURCE_ASSETS_DIR
-#define WS_SOURCE_ASSETS_DIR "assets"
-#endif
-
 namespace ws {
 
 namespace {
-
-std::filesystem::path AssetsDir(const Options& o) {
-    if (!o.assetsDir.empty()) return o.assetsDir;
-    const std::filesystem::path source(WS_SOURCE_ASSETS_DIR);
-    return std::filesystem::exists(source / "scenes") ? source : FindAssetsDir();
-}
 
 DisplayOptions Display(const Options& o, const std::filesystem::path& assets, const std::filesystem::path& dataDir) {
     DisplayOptions d;
@@ -55,6 +50,7 @@ DisplayOptions Display(const Options& o, const std::filesystem::path& assets, co
     d.screenshot = o.screenshot;
     d.vsync = !o.fast;  // --fast never waits for the screen
     d.frameLog = o.frameLog;
+    if (o.windowSize) d.windowSize = {o.windowSize->first, o.windowSize->second};
     for (const auto& [seconds, file] : o.screenshotsAt) d.screenshotsAt.push_back({seconds, file});
     return d;
 }
@@ -67,13 +63,18 @@ int DumpAnalyticsStore(const std::filesystem::path& dataDir) {
 }
 
 int Validate(const std::filesystem::path& assets) {
-    const std::vector<std::string> errors = ValidateAll(assets);
+    auto codec = std::make_shared<SdlImageCodec>();
+    std::vector<std::string> errors =
+        ValidateAll(assets, [&](World& scratch) { PrepareValidationWorld(scratch, assets, codec); });
+    for (std::string& e : ValidateClipsAndSprites(assets, codec.get())) errors.push_back(std::move(e));
+    for (std::string& e : CheckSvgFolder(assets / "sprites")) errors.push_back(std::move(e));
     for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
     if (!errors.empty()) {
         std::fprintf(stderr, "validate: %zu error(s)\n", errors.size());
         return 1;
     }
-    std::printf("validate: every scene and prefab under %s loads\n", assets.string().c_str());
+    std::printf("validate: every scene, prefab, animation clip and sprite under %s loads, and every picture draws\n",
+                assets.string().c_str());
     return 0;
 }
 
@@ -114,16 +115,23 @@ int RunApp(const Options& options) {
             std::fprintf(stderr, "wokstreet: %s\n", why.c_str());
             return 1;
         }
+        if (replay->cutOff())
+            std::fprintf(stderr,
+                         "wokstreet: %s has no closing frame count (its run did not end normally); "
+                         "replaying up to its last input, frame %llu\n",
+                         o.replayFile.c_str(), static_cast<unsigned long long>(replay->frames()));
         o.headless = true;
         o.seed = replay->header().seed;
         if (o.scene.empty()) o.scene = replay->header().scene;
     }
-    const std::filesystem::path assets = AssetsDir(o);
+    const std::filesystem::path assets = AssetsDir(o.assetsDir);
     if (o.validate) return Validate(assets);
     const std::filesystem::path dataDir = DataDir(o.dataDir);
     if (o.analyticsDump) return DumpAnalyticsStore(dataDir);
 
-    World world(o.seed);
+    const uint64_t seed = RunSeed(o);
+    World world(seed);
+    world.log().Debug("this run's seed is " + std::to_string(seed) + " (--seed plays it again)");
     auto stderrSink = std::make_shared<StderrSink>(LogLevel::Warning);
     world.log().AddSink(stderrSink);
     if (!o.logFile.empty()) {
@@ -150,16 +158,19 @@ int RunApp(const Options& options) {
     std::string error;
     DisplayOptions display = Display(o, assets, dataDir);
     if (replay) display.windowSize = {replay->header().screenWidth, replay->header().screenHeight};
-    std::unique_ptr<Backend> backend = MakeBackend(display, &error);
+    ChosenBackend chosen = ChooseBackend(display, &error);
+    Backend* backend = chosen.backend.get();
     if (!backend || !backend->Attach(world, &error)) {
         std::fprintf(stderr, "wokstreet: %s\n", error.c_str());
         return 1;
     }
     ContactSystem::Install(world);
     PressRouter::Install(world);
-    // Headless runs keep the silent device that audio falls back to: same timing, no sound card.
-    const bool windowed = dynamic_cast<HeadlessBackend*>(backend.get()) == nullptr;
+    // Headless runs get the silent device: same timing, no sound card, clips from these assets.
+    const bool windowed = chosen.windowed();
     if (windowed) InstallSdlAudio(world, assets / "audio");
+    else AudioService::Install(world, std::make_unique<HeadlessAudio>([&world] { return world.time().unscaledTime; }),
+                               assets / "audio");
     ProvideAnalytics(world, std::make_shared<SqliteAnalytics>(dataDir, world.log(), world.time()));
     world.Provide<HttpClient>(
         std::make_shared<CurlHttpClient>(world.mainThread(), HttpOptions{}, world.SharedService<ImageCodec>()));
@@ -193,7 +204,7 @@ int RunApp(const Options& options) {
     if (!o.recordFile.empty()) {
         recorder = std::make_unique<InputRecorder>();
         const PixelSize screen = world.Service<Renderer>() ? world.Service<Renderer>()->OutputSize() : display.windowSize;
-        const RecordingHeader header{o.seed, first, screen.width, screen.height, display.frameStep};
+        const RecordingHeader header{seed, first, screen.width, screen.height, display.frameStep};
         if (!recorder->Open(o.recordFile, header, &error)) {
             std::fprintf(stderr, "wokstreet: %s\n", error.c_str());
             return 1;
@@ -202,7 +213,8 @@ int RunApp(const Options& options) {
     }
 
     std::unique_ptr<AutoPlayer> player;
-    if (o.autoplay && !replay) player = std::make_unique<AutoPlayer>(world, AutoPlayer::Options{.dishes = o.autoplayDishes});
+    if (o.autoplay && !replay) player = std::make_unique<AutoPlayer>(
+        world, AutoPlayer::Options{.dishes = o.autoplayDishes, .followHints = o.autoplayHints});
 
     while (backend->Running() && !world.quitRequested()) {
         if (o.seconds && world.time().unscaledTime + 1e-9 >= *o.seconds) break;
@@ -218,8 +230,8 @@ int RunApp(const Options& options) {
     }
     if (recorder) recorder->Finish(world);
     const bool stuck = player && player->state() == AutoPlayer::State::Stuck;
-    if (auto* headless = dynamic_cast<HeadlessBackend*>(backend.get())) {
-        if (!headless->Finish(world, &error)) {
+    if (chosen.headless) {
+        if (!chosen.headless->Finish(world, &error)) {
             std::fprintf(stderr, "wokstreet: %s\n", error.c_str());
             return 1;
         }

@@ -4,13 +4,14 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <random>
 
 namespace ws {
 
 const char* Usage() {
-    return "usage: wokstreet [--headless] [--no-render] [--fast] [--scene NAME|NUMBER] [--seconds S]\n"
-           "                 [--autoplay] [--autoplay-dishes N] [--seed N] [--data-dir DIR] [--offline]\n"
-           "                 [--ads CONFIG.json] [--promo FILE] [--screenshot FILE]\n"
+    return "usage: wokstreet [--headless] [--no-render] [--fast] [--window WxH] [--scene NAME|NUMBER]\n"
+           "                 [--seconds S] [--autoplay] [--autoplay-hints] [--autoplay-dishes N] [--seed N] [--data-dir DIR]\n"
+           "                 [--offline] [--ads CONFIG.json] [--promo FILE] [--screenshot FILE]\n"
            "                 [--screenshot-at SECONDS FILE]... [--record FILE] [--replay FILE]\n"
            "                 [--analytics-dump] [--log FILE] [--frame-log FILE] [--assets DIR] [--validate]\n"
            "                 [--help]\n"
@@ -18,10 +19,12 @@ const char* Usage() {
            "  --headless          no window (offscreen rendering, or none with --no-render)\n"
            "  --no-render         skip drawing entirely\n"
            "  --fast              run on the simulated clock, never waiting for real time\n"
+           "  --window WxH        the window's size (or the headless picture's), 1280x720 unless given\n"
            "  --scene S           start in scene S (name or build number) instead of the splash\n"
            "  --seconds S         quit after S seconds of game time\n"
            "  --autoplay          let the automated player play; --autoplay-dishes N stops after N dishes\n"
-           "  --seed N            seed of everything random in the run\n"
+           "  --autoplay-hints    the same, acting only where the hint hand (or the shopping list) shows\n"
+           "  --seed N            seed of everything random in the run (else a new one each launch)\n"
            "  --data-dir DIR      where stored settings, analytics and caches live\n"
            "  --offline           behave as if no network were reachable\n"
            "  --screenshot FILE   write the last frame as PNG\n"
@@ -30,7 +33,7 @@ const char* Usage() {
            "  --analytics-dump    print the stored analytics events as JSON lines and exit\n"
            "  --log FILE          also write the debug log to FILE\n"
            "  --frame-log FILE    in a window, write a line per presented frame (times, CPU, textures)\n"
-           "  --validate          check every scene and prefab and exit\n";
+           "  --validate          check every scene, prefab, animation clip and sprite and exit\n";
 }
 
 namespace {
@@ -60,6 +63,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         {"--no-render", [&] { o.noRender = true; }},
         {"--fast", [&] { o.fast = true; }},
         {"--autoplay", [&] { o.autoplay = true; }},
+        {"--autoplay-hints", [&] { o.autoplay = o.autoplayHints = true; }},
         {"--offline", [&] { o.offline = true; }},
         {"--analytics-dump", [&] { o.analyticsDump = true; }},
         {"--validate", [&] { o.validate = true; }},
@@ -86,7 +90,20 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
              o.seconds = d;
              return true;
          }},
-        {"--seed", [&](const std::string& v) { return ParseInt(v, o.seed); }},
+        {"--seed", [&](const std::string& v) {
+             uint64_t seed = 0;
+             if (!ParseInt(v, seed)) return false;
+             o.seed = seed;
+             return true;
+         }},
+        {"--window", [&](const std::string& v) {
+             const size_t x = v.find('x');
+             int w = 0, h = 0;
+             if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h)) return false;
+             if (w < 64 || h < 64 || w > 8192 || h > 8192) return false;
+             o.windowSize = std::make_pair(w, h);
+             return true;
+         }},
         {"--autoplay-dishes", [&](const std::string& v) {
              int n;
              if (!ParseInt(v, n) || n < 1) return false;
@@ -126,6 +143,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         }
     }
     return r;
+}
+
+uint64_t RunSeed(const Options& options) {
+    if (options.seed) return *options.seed;
+    std::random_device entropy;
+    return (static_cast<uint64_t>(entropy()) << 32) ^ entropy();
 }
 
 }  // namespace ws

@@ -117,7 +117,7 @@ struct SpriteWorld {
     SpriteWorld(int n, bool rotated) {
         DisplayOptions options;
         options.assetsDir = TheScratch().assets();
-        system = &InstallRenderLayer(world, renderer, options);
+        system = &InstallRenderLayer(world, SdlRenderParts(renderer), options);
         const View view = View::Of(world, kOutput);
         const float unit = 64 / view.PixelsPerUnit();
         for (int i = 0; i < n; ++i) {
@@ -174,7 +174,7 @@ void FirstFrame(benchmark::State& state, bool warm) {
         options.headless = true;
         options.assetsDir = TheScratch().assets();
         options.dataDir = dataDir;
-        auto backend = HeadlessBackend::Create(options, nullptr);
+        auto backend = HeadlessBackend::Create(options, *SdlHeadlessParts(options, nullptr), nullptr);
         backend->Attach(world, nullptr);
         for (int i = 0; i < 40; ++i) {
             GameObject& o = world.CreateObject("food");

@@ -17,6 +17,7 @@
 #include "platform/engine/world.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/render/render_system.h"
+#include "platform/sdl/render_setup.h"
 
 #ifndef WS_SOURCE_ASSETS_DIR
 #error "the benchmark needs WS_SOURCE_ASSETS_DIR"
@@ -33,7 +34,7 @@ void SceneFrame(benchmark::State& state, const std::string& scene) {
     DisplayOptions options;
     options.headless = true;
     options.assetsDir = WS_SOURCE_ASSETS_DIR;
-    auto backend = HeadlessBackend::Create(options, nullptr);
+    auto backend = HeadlessBackend::Create(options, *SdlHeadlessParts(options, nullptr), nullptr);
     backend->Attach(world, nullptr);
     ContactSystem::Install(world);
     PressRouter::Install(world);

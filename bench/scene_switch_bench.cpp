@@ -24,6 +24,7 @@
 #include "platform/engine/scene_files.h"
 #include "platform/engine/world.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/sdl/render_setup.h"
 #include "platform/render/image_library.h"
 #include "platform/render/render_system.h"
 #include "platform/sdl/sdl_renderer.h"
@@ -54,7 +55,7 @@ struct GameRun {
         options.headless = true;
         options.assetsDir = WS_SOURCE_ASSETS_DIR;
         options.dataDir = dataDir;
-        backend = HeadlessBackend::Create(options, nullptr);
+        backend = HeadlessBackend::Create(options, *SdlHeadlessParts(options, nullptr), nullptr);
         backend->Attach(world, nullptr);
         backend->SetRenderEveryFrame(true);
         render = world.FindSystem<RenderSystem>();

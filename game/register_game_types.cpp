@@ -17,17 +17,19 @@
 #include "game/flow/final_scene.h"
 #include "game/flow/loading.h"
 #include "game/flow/loading_scene.h"
-#include "game/flow/loading_scene2.h"
 #include "game/flow/main_menu.h"
 #include "game/flow/next_scene_calling.h"
 #include "game/flow/pause_panel.h"
 #include "game/flow/privacy_policy.h"
 #include "game/flow/rewarded_video.h"
 #include "game/flow/selection_indication.h"
+#include "game/interaction/active_other_obj_drag.h"
 #include "game/interaction/colider.h"
 #include "game/interaction/controller_registry.h"
+#include "game/interaction/hint_pointer.h"
 #include "game/interaction/ind_item.h"
 #include "game/interaction/ind_item2.h"
+#include "game/interaction/make_parent_drag.h"
 #include "game/interaction/plate_drag.h"
 #include "game/interaction/pouring_using_bowl.h"
 #include "game/interaction/spoon_drag.h"
@@ -36,10 +38,18 @@
 #include "game/interaction/vegie_pos.h"
 #include "game/paint/paint_input_follower.h"
 #include "game/paint/paint_readout.h"
+#include "game/paint/paint_toolbar.h"
 #include "game/paint/tessor_masking.h"
 #include "game/promo/cp_manager.h"
 #include "game/scenes/chowin.h"
+#include "game/scenes/congee.h"
+#include "game/scenes/dumpling_scene.h"
+#include "game/scenes/cutting_scene.h"
+#include "game/scenes/dry_chilie_chicken.h"
+#include "game/scenes/noodle_stir_fry.h"
+#include "game/scenes/vegie_scene.h"
 #include "game/scenes/shop_scene.h"
+#include "game/scenes/tomat_soup.h"
 #include "game/promo/links.h"
 #include "game/promo/load_cp.h"
 #include "game/state/game_manager.h"
@@ -50,6 +60,27 @@
 #include "platform/render/render_types.h"
 
 namespace ws {
+
+namespace {
+
+// A scene controller: its type, the reset of its class-wide instance, and the binding through
+// which the interaction components reach it by its dish flag. One line per controller.
+template <class T>
+void RegisterController(const char* name, DishFlag flag) {
+    TypeRegistry::Global().Register<T>(name);
+    RegisterStaticReset([] { T::instance = nullptr; });
+    ControllerRegistry::Bind<T>(flag, name);
+}
+
+// The preparation stage: its type, the reset of its class-wide Instance, and its binding.
+template <class T>
+void RegisterStage(const char* name) {
+    TypeRegistry::Global().Register<T>(name);
+    RegisterStaticReset([] { T::Instance = nullptr; });
+    ControllerRegistry::BindStage<T>();
+}
+
+}  // namespace
 
 void RegisterGameTypes() {
     TypeRegistry& types = TypeRegistry::Global();
@@ -71,10 +102,14 @@ void RegisterGameTypes() {
     types.Register<StoveBtn>("StoveBtn");
     types.Register<colider>("colider");
     types.Register<vegiePos>("vegiePos");
+    types.Register<HintPointer>("HintPointer");
+    types.Register<ActiveOtherObjDrag>("ActiveOtherObjDrag");
+    types.Register<MakeParentDrag>("MakeParentDrag");
     // --- analytics and ads ---
     RegisterStaticReset(&AdHandler::ResetForNewRun);
     RegisterStaticReset(&AdsManager::ResetForNewRun);
     RegisterStaticReset(&AppOpenAdManager::ResetForNewRun);
+    RegisterStaticReset(&GDPRManager::ResetForNewRun);
     types.Register<FirebaseInit>("FirebaseInit");
     types.Register<AdHandler>("AdHandler");
     types.Register<ADMobID>(ADMobID::kTypeName);
@@ -99,12 +134,15 @@ void RegisterGameTypes() {
     types.Register<RewardedVideo>("RewardedVideo");
     types.Register<SelectionIndication>("SelectionIndication");
     // --- scenes ---
-    RegisterStaticReset(&ShopScene::ResetForNewRun);
-    RegisterStaticReset(&Chowin::ResetForNewRun);
-    types.Register<ShopScene>("ShopScene");
-    types.Register<Chowin>("Chowin");
-    ControllerRegistry::Bind<ShopScene>(ControllerSlot::ShopScene);
-    ControllerRegistry::Bind<Chowin>(ControllerSlot::Chowin);
+    RegisterController<ShopScene>("ShopScene", &GameManager::shopScene);
+    RegisterController<Chowin>("Chowin", &GameManager::ChowinBool);
+    RegisterController<CongeeBoiling>("CongeeBoiling", &GameManager::CongeeBool);
+    RegisterController<DumplingScene>("DumplingScene", &GameManager::DumplingBool);
+    RegisterStage<vegieScene>("vegieScene");
+    types.Register<CuttingScene>("CuttingScene");
+    RegisterController<DryChilieChicken>("DryChilieChicken", &GameManager::DryChicken);
+    RegisterController<TomatSoup>("TomatSoup", &GameManager::TomatoSauce);
+    RegisterController<Chowin1>("Chowin1", &GameManager::Chowin1Bool);
     // --- promo ---
     RegisterStaticReset(&cpManager::ResetForNewRun);
     types.Register<Links>(Links::kTypeName);
@@ -112,6 +150,7 @@ void RegisterGameTypes() {
     types.Register<LoadCp>("LoadCp");
     // --- paint ---
     types.Register<TessorMasking>("TessorMasking");
+    types.Register<PaintToolbar>("PaintToolbar");
     types.Register<PaintReadout>("PaintReadout");
     types.Register<PaintInputFollower>("PaintInputFollower");
 }

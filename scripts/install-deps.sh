@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the asset tools need, when missing.
+# Installs the Debian packages the build, the tests, the asset tools and the packaging need, when
+# missing.
 # Safe to run again: it only asks apt for what dpkg does not already have.
 set -euo pipefail
 
@@ -9,7 +10,9 @@ packages=(
   libbox2d-dev libsqlite3-dev libcurl4-openssl-dev
   nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-dev
   fonts-quicksand
+  dpkg-dev desktop-file-utils appstream
 )
 
 missing=()

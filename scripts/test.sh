@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test twice: an optimised build, and one with
 # AddressSanitizer and UndefinedBehaviorSanitizer. Both must pass. The suites whose code calls
-# back from threads of its own (ads, http, analytics) also run under ThreadSanitizer.
+# back from threads of its own (ads, http, analytics) also run under ThreadSanitizer. The optimised
+# build is also installed and packaged: its .deb must install with dpkg and play. Last, each
+# fuzzer runs for a minute (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,6 +23,10 @@ cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs" --timeout 300
 ./build/release/app/wokstreet --validate
 
+echo "== Debian package (from the optimised build)"
+bash scripts/package.sh build/release
+bash packaging/check_deb.sh build/release/package/wokstreet_*.deb
+
 echo "== ThreadSanitizer (threaded services)"
 threaded=(services_ads_tests services_http_tests services_analytics_tests game_ads_tests game_analytics_tests
           render_threads_tests)
@@ -34,3 +40,6 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 configure build/asan -DCMAKE_BUILD_TYPE=Debug -DWS_SANITIZE=ON -DWS_BUILD_BENCH=OFF
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300
+
+echo "== fuzzers"
+bash scripts/fuzz.sh 60

@@ -933,6 +933,111 @@ def _switch(rng):
     return x, False
 
 
+@sound("sizzle_hit", "food landing in hot oil: a soft thud and a sizzle that flares and dies away")
+def _sizzle_hit(rng):
+    seconds = 0.9
+    n = int(seconds * RATE)
+    x = zeros(seconds)
+    mix_into(x, tone(160, 0.2, 0.03, 0.5, glide_to=90, glide_time=0.08), 0)
+    mix_into(x, burst(0.08, 0.015, rng, "lp", 900), 0, 0.35)
+    hiss = biquad(biquad(white(n, rng), "hp", 2800), "peak", 6500, 1.0, 5)
+    hiss = envelope(hiss, [(0, 0), (0.03, 1.0), (0.12, 0.8), (0.45, 0.3), (seconds, 0)])
+    mix_into(x, hiss, int(0.01 * RATE), 0.45)
+    # fat popping and spitting, thick at first and thinning out as the oil calms
+    for _ in range(70):
+        at = min(rng.expovariate(1 / 0.18), seconds - 0.05)
+        d = rng.uniform(0.0004, 0.002)
+        pop = burst(d * 3, d, rng, "bp", math.exp(rng.uniform(math.log(2500), math.log(9000))), 1.2)
+        mix_into(x, pop, int((0.01 + at) * RATE), min(1.0, rng.expovariate(3.0)) * (1 - at / seconds))
+    return fade(x, 0.001, 0.08), False
+
+def squish(rng, seconds, f_from, f_to, q=2.2):
+    """A wet squish: noise through a resonance that sweeps as the soft stuff gives way."""
+    m = int(seconds * RATE)
+    cut = [f_from + (f_to - f_from) * math.sin(0.5 * math.pi * i / m) for i in range(m)]
+    s = svf(white(m, rng), cut, q)
+    return envelope(s, [(0, 0), (seconds * 0.15, 1.0), (seconds * 0.5, 0.6), (seconds, 0)])
+
+
+@sound("mincer_loop", "a hand-cranked meat mincer turning: the screw grinding, squelching meat (loop)")
+def _mincer(rng):
+    seconds = 2.4
+    n = int(seconds * RATE)
+    turns = 3
+    x = [0.0] * n
+    for k in range(turns):
+        at = int(k * n / turns)
+        # the meat pressed through the plate, twice a turn
+        for half in (0.0, 0.5):
+            t = at + int((half + rng.uniform(-0.02, 0.02)) * n / turns)
+            mix_into(x, squish(rng, 0.3, 260, 900), t, rng.uniform(0.8, 1.0), wrap=True)
+            for _ in range(5):  # little wet pops
+                mix_into(x, burst(0.004, 0.001, rng, "bp", rng.uniform(1200, 3200), 1.5),
+                         t + rng.randrange(int(0.25 * RATE)), rng.uniform(0.1, 0.3), wrap=True)
+        # the crank's squeak at the top of its turn and the screw's clicks
+        squeak = tone(rng.uniform(880, 940), 0.12, 0.05, 0.12, glide_to=1050, glide_time=0.1, attack=0.02)
+        mix_into(x, squeak, at + int(0.3 * n / turns), wrap=True)
+        for c in range(4):
+            clank = partials([1900, 3100], [0.2, 0.1], [0.006, 0.004], 0.03, rng=rng)
+            mix_into(x, clank, at + int((c + 0.5) * n / turns / 4), rng.uniform(0.4, 0.7), wrap=True)
+    phase = [0.55 + 0.45 * (0.5 - 0.5 * math.cos(TAU * turns * i / n)) for i in range(n)]
+    grind = periodic(looped_bed(n, lambda m: white(m, rng)), lambda s: biquad(s, "bp", 520, 0.7))
+    x = add(x, [g * p * 0.45 for g, p in zip(grind, phase)])
+    return x, True
+
+
+@sound("steam_loop", "steam rising from a bamboo steamer: a soft hiss over simmering water (loop)")
+def _steam(rng):
+    n = int(3.0 * RATE)
+
+    def hiss(m):
+        h = biquad(biquad(white(m, rng), "hp", 2200), "lp", 9000)
+        am = slow_noise(m, 2.5, rng, 0.6, 1.0)
+        return [a * b for a, b in zip(h, am)]
+
+    x = scale(looped_bed(n, hiss), 0.6)
+    for _ in range(int(14 * 3.0)):  # the water simmering under the basket
+        f0 = math.exp(rng.uniform(math.log(220), math.log(600)))
+        mix_into(x, bubble(rng, f0, rng.uniform(0.01, 0.03), 1.3, rng.uniform(0.1, 0.35)), rng.randrange(n), wrap=True)
+    return x, True
+
+
+@sound("roll_loop", "a wooden rolling pin rolled over dough on a board (loop)")
+def _roll(rng):
+    seconds = 2.0
+    n = int(seconds * RATE)
+    strokes = 4
+    stroke = [0.25 + 0.75 * math.sin(math.pi * ((i * strokes / n) % 1.0)) ** 1.5 for i in range(n)]
+    body = periodic(looped_bed(n, lambda m: white(m, rng)), lambda s: onepole_lp(biquad(s, "bp", 380, 0.6), 900))
+    grain = periodic(looped_bed(n, lambda m: white(m, rng)), lambda s: biquad(s, "bp", 1800, 1.2))
+    x = [(b * 1.4 + g * 0.25) * s for b, g, s in zip(body, grain, stroke)]
+    for k in range(strokes):  # the pin turning back at the end of each stroke
+        mix_into(x, partials([180, 410], [0.5, 0.2], [0.03, 0.015], 0.12, rng=rng), int(k * n / strokes), 0.6, wrap=True)
+    return x, True
+
+
+@sound("pinch", "a dumpling wrapper pinched shut: a soft doughy squish")
+def _pinch(rng):
+    x = zeros(0.3)
+    mix_into(x, squish(rng, 0.14, 500, 1600, 1.8), 0, 0.9)
+    mix_into(x, tone(300, 0.12, 0.03, 0.35, glide_to=520, glide_time=0.05, attack=0.004), int(0.03 * RATE))
+    mix_into(x, squish(rng, 0.1, 900, 2200, 2.0), int(0.09 * RATE), 0.5)
+    return onepole_lp(x, 2800), False
+
+
+@sound("sizzle_hiss", "something wet poured into a hot wok: a loud hiss and spitting that die down")
+def _sizzle_hiss(rng):
+    seconds = 1.6
+    n = int(seconds * RATE)
+    hiss = biquad(biquad(white(n, rng), "hp", 2200), "peak", 6000, 1.0, 4)
+    # A sharp rise as the liquid hits the oil, then the hiss settles over a second or so.
+    hiss = envelope(hiss, [(0, 0), (0.02, 1.0), (0.25, 0.75), (seconds, 0)])
+    spits = crackles(n, 240, rng, 2500, 9000)
+    spits = [v * math.exp(-(i / RATE) / 0.45) for i, v in enumerate(spits)]
+    steam = envelope(onepole_lp(white(n, rng), 600), [(0, 0), (0.04, 0.5), (seconds, 0)])
+    return add(add(scale(hiss, 0.55), spits), scale(steam, 0.4)), False
+
+
 # ---------------------------------------------------------------------------------------------
 # Voice lines: espeak-ng, then brightened with sox (pitch up, presence lift, gentle compression).
 

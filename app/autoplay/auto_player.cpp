@@ -8,6 +8,8 @@
 #include "game/interaction/spoon_drag.h"
 #include "game/interaction/targeted_drag.h"
 #include "game/interaction/tool_drag.h"
+#include "app/autoplay/auto_player_util.h"
+#include "game/interaction/hint_pointer.h"
 #include "game/scenes/dish_scene.h"
 #include "game/scenes/shop_scene.h"
 #include "platform/engine/camera.h"
@@ -20,68 +22,7 @@
 
 namespace ws {
 
-namespace {
-
-constexpr float kStepWorld = 0.3f;  // how far a finger moves in one frame while dragging
-constexpr int kLookEvery = 6;       // frames between two looks at the screen
-constexpr int kSettleLooks = 2;     // an object that moved within this many looks is not taken
-constexpr int kAfterGesture = 2;    // looks to watch the result of a gesture before the next
-constexpr int kWorkFrames = 90;     // back and forth over a layer with a tool
-constexpr double kHintTapEvery = 1.0;
-
-Vec3 CenterOf(const GameObject& object) {
-    if (const auto* collider = object.GetComponent<Collider2D>(); collider && collider->enabled()) {
-        const Rect r = collider->bounds();
-        return {r.x + r.width / 2, r.y + r.height / 2, 0};
-    }
-    return object.transform().position();
-}
-
-GameObject* TargetOf(const DragComponent& drag) {
-    if (const auto* t = dynamic_cast<const TargetedDrag*>(&drag)) return t->otherGameObject.get();
-    if (const auto* p = dynamic_cast<const PouringUsingBowl*>(&drag)) return p->SecondObject.get();
-    if (const auto* s = dynamic_cast<const SpoonDrag*>(&drag)) return s->otherGameObject.get();
-    return nullptr;
-}
-
-bool IsTool(const DragComponent& drag) {
-    return dynamic_cast<const ToolDrag*>(&drag) || dynamic_cast<const SpoonDrag*>(&drag);
-}
-
-// The working end of a tool touches the target, not its handle: the child that carries a collider.
-const GameObject& ContactOf(const GameObject& object, bool tool) {
-    if (!tool) return object;
-    for (Transform* child : object.transform().children())
-        if (child->gameObject().activeInHierarchy() && child->gameObject().GetComponent<Collider2D>())
-            return child->gameObject();
-    return object;
-}
-
-bool HasCall(const ui::Button& button, std::string_view method, int* argument = nullptr) {
-    for (const auto& call : button.onClick) {
-        if (call.method != method) continue;
-        if (argument) *argument = call.intArg;
-        return true;
-    }
-    return false;
-}
-
-const DishScene* RunningDish(World& world) {
-    const DishScene* dish = nullptr;
-    world.ForEachComponent([&](Component& c) {
-        if (!dish && c.gameObject().activeInHierarchy())
-            if (const auto* d = dynamic_cast<const DishScene*>(&c)) dish = d;
-    });
-    return dish;
-}
-
-std::string Format(Vec3 p) {
-    char text[64];
-    std::snprintf(text, sizeof text, "(%.2f, %.2f)", static_cast<double>(p.x), static_cast<double>(p.y));
-    return text;
-}
-
-}  // namespace
+using namespace autoplay;
 
 AutoPlayer::AutoPlayer(World& world, Options options) : world_(world), options_(std::move(options)) {
     InputState::Install(world_);
@@ -94,6 +35,8 @@ void AutoPlayer::Print(const std::string& line) const {
 
 AutoPlayer::State AutoPlayer::BeforeFrame() {
     if (state_ != State::Playing) return state_;
+    // A player waits out an ad or a minimised window: no look, no gesture, no step of it.
+    if (world_.appPaused() || InputState::Of(world_).screenCaptured()) return state_;
     if (stopAfterGesture_ && gesture_.frames.empty()) return state_ = State::Finished;
     const std::string scene = world_.scenes().activeSceneName();
     if (scene != lastScene_) {
@@ -102,7 +45,13 @@ AutoPlayer::State AutoPlayer::BeforeFrame() {
         choseDish_ = false;
         still_.clear();
         gesture_ = {};
+        follow_ = {};
+        hintLostSince_ = -1;
         cooldown_ = kAfterGesture;
+    }
+    if (follow_.active) {
+        StepFollowing();
+        return state_;
     }
     // A gesture under way plays on every frame; between gestures the player looks at the screen
     // a few times a second, as a person reacts.
@@ -139,10 +88,12 @@ void AutoPlayer::Look() {
         --cooldown_;
         return;
     }
-    if (PressNextButton() || DragOffered() || TapHint()) return;
-    const DishScene* dish = RunningDish(world_);
+    if (PressNextButton()) return;
+    if (options_.followHints ? FollowHint() : (DragOffered() || TapHint())) return;
+    if (state_ != State::Playing) return;
+    const KitchenController* kitchen = RunningKitchen(world_);
     waitingFor_ = "something to press or drag (nothing offered";
-    if (dish && dish->Indicator) waitingFor_ += "; hint pointer at " + Format(dish->Indicator->transform().position());
+    if (kitchen) waitingFor_ += "; hint pointer at " + Format(kitchen->Indicator->transform().position());
     waitingFor_ += ")";
 }
 
@@ -151,8 +102,7 @@ void AutoPlayer::Look() {
 bool AutoPlayer::PressNextButton() {
     ui::UiSystem* uiSystem = ui::UiSystem::Find(world_);
     if (!uiSystem) return false;
-    const DishScene* dish = RunningDish(world_);
-    const bool inDish = dish && !dynamic_cast<const ShopScene*>(dish);
+    const bool inDish = dynamic_cast<const DishScene*>(RunningKitchen(world_)) != nullptr;
     ui::Button* next = nullptr;
     ui::Button* openDish = nullptr;
     int openNumber = 1 << 30;
@@ -181,7 +131,7 @@ bool AutoPlayer::PressNextButton() {
         const bool home = button->gameObject().name().find("Home") != std::string::npos;
         if (!next && !home &&
             (HasCall(*button, "loadedscene") || HasCall(*button, "NextBtnCAlling") || HasCall(*button, "NextBtncAlling") ||
-             HasCall(*button, "SelectAscene")))
+             HasCall(*button, "SelectAscene") || HasCall(*button, "NextTaskCalling")))
             next = button;
     });
     // A dish card and its play badge both choose the dish: one pick per visit of the screen.
@@ -206,9 +156,9 @@ bool AutoPlayer::PressNextButton() {
     return true;
 }
 
-bool AutoPlayer::DragOffered() {
+AutoPlayer::Move AutoPlayer::NextMove() {
+    Move move;
     DragComponent* chosen = nullptr;
-    GameObject* target = nullptr;
     world_.ForEachComponent([&](Component& c) {
         if (chosen) return;
         auto* drag = dynamic_cast<DragComponent*>(&c);
@@ -219,33 +169,53 @@ bool AutoPlayer::DragOffered() {
         GameObject* to = TargetOf(*drag);
         if (!to || !to->activeInHierarchy()) return;
         chosen = drag;
-        target = to;
+        move.target = to;
     });
-    if (!chosen) return false;
-    const bool tool = IsTool(*chosen);
-    const Vec3 press = CenterOf(chosen->gameObject());
-    const Vec3 contact = CenterOf(ContactOf(chosen->gameObject(), tool));
-    const Vec3 aim = CenterOf(*target);
-    const Vec3 release{press.x + aim.x - contact.x, press.y + aim.y - contact.y, 0};
-    Drag(press, release, "\"" + chosen->gameObject().name() + "\" to reach \"" + target->name() + "\"", tool);
-    return true;
-}
-
-// A switch or button the hint pointer rests on: tapped now and then until something happens.
-bool AutoPlayer::TapHint() {
-    const DishScene* dish = RunningDish(world_);
-    if (!dish || !dish->Indicator || world_.time().time - lastHintTap_ < kHintTapEvery) return false;
-    const Vec3 at = dish->Indicator->transform().position();
-    if (!OnScreen(at)) return false;
+    if (chosen) {
+        move.kind = Move::Kind::Drag;
+        move.object = &chosen->gameObject();
+        move.tool = IsTool(*chosen);
+        move.lifts = dynamic_cast<const ToolDrag*>(chosen) != nullptr;
+        if (move.tool) move.swing = WorkSwing(*move.object, move.target);
+        move.from = CenterOf(*move.object);
+        const Vec3 contact = CenterOf(ContactOf(*move.object, move.tool));
+        const Vec3 aim = CenterOf(*move.target);
+        move.to = {move.from.x + aim.x - contact.x, move.from.y + aim.y - contact.y, 0};
+        move.what = "\"" + move.object->name() + "\" to reach \"" + move.target->name() + "\"";
+        return move;
+    }
+    // A switch or button the hint pointer rests on.
+    const KitchenController* kitchen = RunningKitchen(world_);
+    if (!kitchen) return move;
+    const Vec3 at = kitchen->Indicator->transform().position();
+    if (!OnScreen(at)) return move;
     bool onSwitch = false;
     world_.ForEachComponent([&](Component& c) {
         auto* collider = dynamic_cast<Collider2D*>(&c);
         if (onSwitch || !collider || !collider->IsActiveAndEnabled()) return;
         if (collider->bounds().Contains({at.x, at.y})) onSwitch = true;
     });
-    if (!onSwitch) return false;
+    if (!onSwitch) return move;
+    move.kind = Move::Kind::Tap;
+    move.from = move.to = at;
+    move.what = "the switch under the hint pointer at " + Format(at) + " to react";
+    return move;
+}
+
+bool AutoPlayer::DragOffered() {
+    const Move move = NextMove();
+    if (move.kind != Move::Kind::Drag) return false;
+    Drag(move.from, move.to, move.what, move.swing, move.lifts);
+    return true;
+}
+
+// A switch or button the hint pointer rests on: tapped now and then until something happens.
+bool AutoPlayer::TapHint() {
+    if (world_.time().time - lastHintTap_ < kHintTapEvery) return false;
+    const Move move = NextMove();
+    if (move.kind != Move::Kind::Tap) return false;
     lastHintTap_ = world_.time().time;
-    Tap(ToScreen(at), "the switch under the hint pointer at " + Format(at) + " to react");
+    Tap(ToScreen(move.from), move.what);
     return true;
 }
 
@@ -278,7 +248,7 @@ void AutoPlayer::Tap(Vec2 screen, const std::string& what) {
     waitingFor_ = what;
 }
 
-void AutoPlayer::Drag(Vec3 fromWorld, Vec3 toWorld, const std::string& what, bool work) {
+void AutoPlayer::Drag(Vec3 fromWorld, Vec3 toWorld, const std::string& what, float swing, bool lifts) {
     gesture_ = {};
     gesture_.what = what;
     auto push = [&](RawInput::Kind kind, Vec3 p) { gesture_.frames.push_back({RawInput::Mouse(kind, ToScreen(p))}); };
@@ -290,12 +260,13 @@ void AutoPlayer::Drag(Vec3 fromWorld, Vec3 toWorld, const std::string& what, boo
         const float t = static_cast<float>(i) / static_cast<float>(steps);
         push(RawInput::Kind::Move, {fromWorld.x + dx * t, fromWorld.y + dy * t, 0});
     }
-    if (work) {
-        // Back and forth over the layer, lifting the tool now and then so a roll sees new touches.
+    if (swing > 0) {
+        // Back and forth over the layer. A roller is lifted now and then so the roll sees new
+        // touches; a stirring spoon stays down, as letting it go sends it back where it started.
         for (int i = 0; i < kWorkFrames; ++i) {
-            const float swing = 0.9f * std::sin(static_cast<float>(i) * 0.35f);
-            const Vec3 p{toWorld.x + swing, toWorld.y + 0.2f * std::sin(static_cast<float>(i) * 0.7f), 0};
-            if (i % 30 == 29) {
+            const float x = swing * std::sin(static_cast<float>(i) * 0.35f);
+            const Vec3 p{toWorld.x + x, toWorld.y + 0.2f * std::sin(static_cast<float>(i) * 0.7f), 0};
+            if (lifts && i % 30 == 29) {
                 push(RawInput::Kind::Up, p);
                 push(RawInput::Kind::Down, p);
             } else {

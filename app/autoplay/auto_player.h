@@ -4,6 +4,11 @@
 // their targets, the hint pointer on a switch) and presses, drags in small steps, releases and
 // taps by pushing raw pointer events. It never calls a controller or touches game state.
 //
+// With `followHints` it plays as a first-time player: it presses where the hint hand's fingertip
+// is drawn (or on the selection sparkle), follows the hand while holding, and releases where the
+// hand then points; in the shop it picks the items the shopping list shows. When it would have
+// acted but no hint has been visible for a second, it stops with "no visible hint".
+//
 //   AutoPlayer player(world, {.dishes = 1});
 //   while (player.BeforeFrame() == AutoPlayer::State::Playing) world.Frame(step);
 
@@ -16,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/handle.h"
 #include "platform/engine/input/input_source.h"
 #include "platform/engine/math.h"
 
@@ -29,6 +35,7 @@ public:
     struct Options {
         std::optional<int> dishes;         // stop after this many finished dishes; none: play on
         double stuckSeconds = 120;         // game seconds without progress before giving up
+        bool followHints = false;          // act only on what the hint hand or the shopping list shows
         std::function<void(const std::string&)> print;  // one line, no newline; default: stdout
     };
     enum class State { Playing, Finished, Stuck };
@@ -47,15 +54,51 @@ private:
         std::deque<std::vector<RawInput>> frames;  // what to push on each coming frame
         std::string what;                          // for the stuck message
     };
+    // A press held on an object while the finger goes where the hint hand shows.
+    struct Follow {
+        bool active = false;
+        SlotId object;  // the pressed object
+        Vec3 finger;
+        Vec3 aim;
+        int frames = 0;    // since the press
+        int atAim = 0;     // frames with the finger on the aim
+        bool tool = false;
+        std::string what;
+    };
+
+    // What the all-knowing player would do next: a drag of an offered object to its target, or a
+    // tap on the switch under the hint pointer.
+    struct Move {
+        enum class Kind { None, Drag, Tap } kind = Kind::None;
+        GameObject* object = nullptr;  // Drag: the object; Tap: nothing
+        GameObject* target = nullptr;
+        Vec3 from, to;                 // world points
+        bool tool = false;             // worked over its target
+        bool lifts = false;            // a roller: lifted now and then, as only new touches spread
+        float swing = 0;               // how far either way, for a tool
+        std::string what;
+    };
 
     void Look();
     bool PressNextButton();
+    Move NextMove();
     bool DragOffered();
     bool TapHint();
     void Settle();
 
+    // --- following the hints ---
+    bool FollowHint();
+    bool PickFromShoppingList(const Move& expected);
+    // Where a first-time player sees the hint: the hand's drawn fingertip, or the sparkle.
+    std::optional<Vec3> VisibleHint() const;
+    bool Covered(Vec3 worldPoint) const;
+    void StartFollowing(GameObject& object, Vec3 finger, bool tool, const std::string& what);
+    void StepFollowing();
+
     void Tap(Vec2 screen, const std::string& what);
-    void Drag(Vec3 fromWorld, Vec3 toWorld, const std::string& what, bool work);
+    // With `swing`, the object is worked that far either way over the end point before the release;
+    // `lifts` lifts it now and then, for a roller that spreads its layer only on new touches.
+    void Drag(Vec3 fromWorld, Vec3 toWorld, const std::string& what, float swing = 0, bool lifts = false);
     Vec2 ToScreen(Vec3 worldPoint) const;
     bool OnScreen(Vec3 worldPoint) const;
     bool Settled(const GameObject& object) const;
@@ -67,6 +110,10 @@ private:
     State state_ = State::Playing;
     bool stopAfterGesture_ = false;           // the last dish's final button is being pressed
     Gesture gesture_;
+    Follow follow_;
+    double hintLostSince_ = -1;  // game time since which a move is due but no hint shows
+    Vec3 lastHint_;
+    int hintStill_ = 0;          // looks the hint has stayed where it is
     int cooldown_ = 0;                        // looks to wait after a gesture
     int sinceLook_ = 0;                       // frames since the last look
     std::map<uint32_t, std::pair<Vec3, int>> still_;  // object slot -> last position, looks unmoved

@@ -1,27 +1,23 @@
 #pragma once
 // The ad manager: the one implementation of AdHandler, on an object that survives scene loads.
-// Every format follows one pattern: two class-wide tier flags pick the unit; a load of the better
-// tier puts the format's own Load into a fallback list, which a failure of that tier invokes once
-// the flags point at the next tier.
-//
-// Threads: the primary network calls back on a thread of its own. Each handler's first stage,
-// there, writes only a debug line or a free-text event (both thread-safe); everything else is
-// handed to the network's main-thread facility and runs at the start of the next frame, keeping a
-// loaded ad and subscribing its handlers too, so no field is ever written off the main thread.
-// The second network answers on the main thread and is handled at once.
-//
-// A failed primary load (error, or neither ad nor error) sets its format back to NotLoaded: left
-// at Loading, the format would never load again in the run. Nothing retries by itself.
+// Every format follows the pattern TieredFormat writes once (tiered loads, two-stage handlers,
+// fallback to the second network); the manager holds one instance per format and the class-wide
+// state the game and its data know by name. Its code is split along the formats' seams:
+// ads_manager.cpp (start-up and interstitials), ads_manager_banners.cpp (small banners and medium
+// rectangle) and ads_manager_rewarded.cpp (rewarded formats and the second network's answers,
+// which come on the main thread and are handled at once).
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "game/ads/ad_handler.h"
 #include "game/ads/admob_id.h"
+#include "game/ads/loader_list.h"
+#include "game/ads/tiered_format.h"
+#include "game/analytics/logging.h"
 #include "platform/engine/handle.h"
 #include "platform/engine/type_registry.h"
 #include "platform/services/ads/primary_ad_network.h"
@@ -37,37 +33,14 @@ struct EnumNames<AdPosition> {
     static std::vector<std::pair<std::string, int>> values();
 };
 
-// A class-wide list of a format's fallback loaders: adding twice keeps two entries, removing takes
-// out one matching entry. Each change replaces the whole list under a lock, and invoking runs a
-// snapshot, so an entry may add or remove while the list runs.
-class LoaderList {
-public:
-    using Load = void (AdsManager::*)();
-    void Add(AdsManager& target, Load load);
-    void Remove(AdsManager& target, Load load);
-    bool HasEntry() const;
-    size_t size() const;
-    void Invoke() const;  // each entry whose manager is still there, in order
-    void Clear();
-
-private:
-    struct Entry {
-        Ref<AdsManager> target;
-        Load load;
-    };
-    std::shared_ptr<const std::vector<Entry>> Snapshot() const;
-    mutable std::mutex mutex_;
-    std::shared_ptr<const std::vector<Entry>> entries_ = std::make_shared<const std::vector<Entry>>();
-};
-
 class AdsManager : public AdHandler {
 public:
     using saveADPos = AdPosition;  // the seven screen anchors, same names and numbers
     using Action = std::function<void()>;
 
-    // The gate of Logging: true = silent. False when the process starts; the manager sets it from
-    // its DisableDebugLogs when it is created.
-    static bool Logs;
+    // The switch of the Logging gate (true = silent), which Logging keeps: the manager sets it
+    // from its DisableDebugLogs when it is created.
+    static inline bool& Logs = Logging::Silent;
 
     // --- scene data ---
     saveADPos banner1 = saveADPos::Bottom;
@@ -79,46 +52,35 @@ public:
 
     ADMobID ADMOB_ID;  // the record in use, chosen when the manager is created
 
-    // --- banners: class-wide loaded marks, views, tier flags and fallback lists ---
-    static bool isSmallBannerLoadedFirst;
-    static bool isSmallBannerLoadedSecond;
-    static bool isMediumBannerLoaded;
     bool isAdmobInitialized = false;  // also the busy mark of the delayed start
 
+    // --- what each format holds, by kind. Class-wide state keeps its value across scene loads.
+    // Tier flags, better tier first: the better is on when the process starts.
+    static inline bool Interstitial_HighEcpm = true, OzmiAds = false;  // primary, second network
+    static inline bool FirstBanner_Medium_Ecpm = true, FirstBanner_Low_Ecpm = false;
+    static inline bool SecondBanner_Medium_Ecpm = true, SecondBanner_Low_Ecpm = false;
+    static inline bool MediumBanner_Medium_Ecpm = true, MediumBanner_Low_Ecpm = false;
+    static inline bool RewardVideo_High_Ecpm = true, OzmiRewarded = false;  // primary, second network
+    // Fallback loader lists, which a load of the better tier arms.
+    static inline LoaderList Int_Ozmi, RewardVideo_Ozmi;
+    static inline LoaderList First_Small_Banner_Low_Ecpm, Second_Small_banner_Low_Ecpm, MediumbannerLowEcpm;
+    static inline LoaderList First_Small_Banner_Medium_Ecpm, Second_Small_banner_Medium_Ecpm,
+        MediumbannerMediumEcpm;  // not used
+    // Loaded marks of the banners (first, second, rectangle).
+    static inline bool isSmallBannerLoadedFirst = false, isSmallBannerLoadedSecond = false,
+                       isMediumBannerLoaded = false;
+    // Views by tier: the first small banner (L), the second (R), the medium rectangle.
+    std::shared_ptr<BannerView> SmallBanner_L_Medium_Ecpm, SmallBanner_L_Low_ECPM;
+    std::shared_ptr<BannerView> SmallBanner_R_Medium_Ecpm, SmallBanner_R_Low_ECPM;
+    std::shared_ptr<BannerView> MediumBannerMediumEcpm, MediumBannerLowEcpm;
+    // The held full-screen ads.
     std::shared_ptr<InterstitialAd> Interstitial_High_Ecpm;
-    static LoaderList Int_Ozmi;
-    static bool Interstitial_HighEcpm;
-    static bool OzmiAds;
-
-    std::shared_ptr<BannerView> SmallBanner_L_Low_ECPM;
-    std::shared_ptr<BannerView> SmallBanner_L_Medium_Ecpm;
-    static LoaderList First_Small_Banner_Medium_Ecpm;  // not used
-    static LoaderList First_Small_Banner_Low_Ecpm;
-    static bool FirstBanner_Medium_Ecpm;
-    static bool FirstBanner_Low_Ecpm;
-
-    std::shared_ptr<BannerView> SmallBanner_R_Low_ECPM;
-    std::shared_ptr<BannerView> SmallBanner_R_Medium_Ecpm;
-    static LoaderList Second_Small_banner_Medium_Ecpm;  // not used
-    static LoaderList Second_Small_banner_Low_Ecpm;
-    static bool SecondBanner_Medium_Ecpm;
-    static bool SecondBanner_Low_Ecpm;
-
-    std::shared_ptr<BannerView> MediumBannerMediumEcpm;
-    std::shared_ptr<BannerView> MediumBannerLowEcpm;
-    static LoaderList MediumbannerMediumEcpm;  // not used
-    static LoaderList MediumbannerLowEcpm;
-    static bool MediumBanner_Medium_Ecpm;
-    static bool MediumBanner_Low_Ecpm;
-
-    // --- rewarded formats ---
-    static RewardUserDelegate NotifyReward;  // the second network's rewarded completion
     std::shared_ptr<RewardedAd> rewardBasedVideo;
-    static LoaderList RewardVideo_Ozmi;
-    static bool RewardVideo_High_Ecpm;
-    static bool OzmiRewarded;
     std::shared_ptr<RewardedInterstitialAd> rewardedInterstitialAd;
     bool rewardedInterstitialHighECPMLoaded = false;
+
+    // --- rewards ---
+    static inline RewardUserDelegate NotifyReward;  // the second network's rewarded completion
     Action successAction;  // the last stored caller's actions; never cleared
     Action failAction;
 
@@ -198,11 +160,11 @@ protected:
     static Ref<AdsManager> _instance;
 
 private:
+    friend class TieredFormat;
     class SecondNetworkListener;
-    struct Callbacks;
-    enum class SmallSlot { First, Second };
-    struct SmallBannerSlot;
-    SmallBannerSlot BannerSlot(SmallSlot slot);
+    enum class Slot { FirstBanner, SecondBanner, Rectangle };
+    struct BannerSlot;
+    BannerSlot Banner(Slot slot);
 
     bool Online() const;
     void AssertMainThread() const;
@@ -211,24 +173,59 @@ private:
     void MarkAppOpenShowing();
     void DeactivateWaitOverlay();
 
-    void LoadSmallBanner(SmallSlot slot);
-    void ShowSmallBanner(SmallSlot slot);
-    void HideSmallBanner(SmallSlot slot);
+    void SubscribeInterstitial(const std::shared_ptr<InterstitialAd>& ad);
+    void LoadBanner(Slot slot);
+    void SubscribeBanner(Slot slot, bool mediumTier, const std::shared_ptr<BannerView>& view);
+    void BannerLoaded(Slot slot, bool mediumTier);
+    void BannerFailedToLoad(Slot slot, bool mediumTier);
+    void ShowSmallBanner(Slot slot);
+    void HideSmallBanner(Slot slot);
     void ShowMediumBannerAt(AdPosition viewAnchor, AdPosition recordedAnchor);
-    void SubscribeSmallBanner(SmallSlot slot, bool mediumTier, BannerView& view);
-    void SubscribeMediumBanner(bool mediumTier, BannerView& view);
-    void SubscribeInterstitial(InterstitialAd& ad);
-    void SubscribeRewarded(RewardedAd& ad);
-    void SubscribeRewardedInterstitial(RewardedInterstitialAd& ad);
+    // The primary network's video when it can be shown; false when the primary network is
+    // selected and holds none. The reward runs successAction first when `successAtReward`.
+    bool ShowVideo(bool successAtReward);
+    void SubscribeRewarded(const std::shared_ptr<RewardedAd>& ad);
+    void SubscribeRewardedInterstitial(const std::shared_ptr<RewardedInterstitialAd>& ad);
 
-    // Second network answers (main thread).
+    // Second network answers (main thread): the format a unit belongs to, if any.
+    TieredFormat* SecondNetworkFormat(const std::string& unit);
     void OnSecondInitialized();
     void OnSecondInitFailed(SecondNetworkInitError error, const std::string& message);
     void OnSecondLoaded(const std::string& unit);
-    void OnSecondLoadFailed(const std::string& unit, SecondNetworkLoadError error, const std::string& message);
-    void OnSecondShowFailure(const std::string& unit, SecondNetworkShowError error, const std::string& message);
+    void OnSecondLoadFailed(const std::string& unit, SecondNetworkLoadError error,
+                            const std::string& message);
+    void OnSecondShowFailure(const std::string& unit, SecondNetworkShowError error,
+                             const std::string& message);
     void OnSecondShowComplete(const std::string& unit, ShowCompletionState state);
 
+    // The formats: each one's tier chain and handler stages over its class-wide state above.
+    using Voice = TieredFormat::Voice;
+    TieredFormat interstitial_{*this, &AdsManager::LoadInterstitialAd,
+                               {&iAdStatus, &Interstitial_HighEcpm, &OzmiAds, &Int_Ozmi}, Voice::Event,
+                               {.subject = "Interstitial ad", .kind = "Interstitial"}};
+    TieredFormat firstBanner_{*this, &AdsManager::Load_SmallBanner1,
+                              {&smallBannerStatus, &FirstBanner_Medium_Ecpm, &FirstBanner_Low_Ecpm,
+                               &First_Small_Banner_Low_Ecpm},
+                              Voice::Line, {}};
+    TieredFormat secondBanner_{*this, &AdsManager::Load_SmallBanner2,
+                               {&small2ndBannerStatus, &SecondBanner_Medium_Ecpm, &SecondBanner_Low_Ecpm,
+                                &Second_Small_banner_Low_Ecpm},
+                               Voice::Line, {}};
+    TieredFormat rectangle_{*this, &AdsManager::LoadMediumBanner,
+                            {&mediumBannerStatus, &MediumBanner_Medium_Ecpm, &MediumBanner_Low_Ecpm,
+                             &MediumbannerLowEcpm},
+                            Voice::Line, {}};
+    TieredFormat rewardedVideo_{*this, &AdsManager::LoadRewardedVideo,
+                                {&rAdStatus, &RewardVideo_High_Ecpm, &OzmiRewarded, &RewardVideo_Ozmi},
+                                Voice::Line, {.subject = "Rewarded ad", .kind = "Rewarded", .paid = false}};
+    TieredFormat rewardedInterstitial_{*this, &AdsManager::LoadRewardedInterstitial, {&riAdStatus},
+                                       Voice::Line,
+                                       {.subject = "Rewarded interstitial ad",
+                                        .kind = "Rewarded interstitial",
+                                        .opened = " has presented.",
+                                        .closed = " has dismissed presentation.",
+                                        .paid = false,
+                                        .failedToShow = false}};
     std::shared_ptr<SecondNetworkListener> listener_;
 };
 

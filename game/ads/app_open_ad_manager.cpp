@@ -126,6 +126,8 @@ void AppOpenAdManager::ShowAppOpenAd() {
             settings.SetInt(AdsManager::kShowBanner2, AdsManager::kMarkHiddenForAppOpen);
         }
     }
+    // Our own ad sends the app to the background too: its close is no return from outside.
+    AdShowing = true;
     appOpenAd->Show();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The app-open ad: loaded when the primary network is up, shown at start-up (through the façade)
 // and on each return to the foreground, unless the game went to the background for a full-screen
-// ad of its own (AdShowing). While it is up it hides the banners and the medium rectangle that
+// ad of its own (AdShowing), this one included. Keyboard focus going elsewhere is no background. While it is up it hides the banners and the medium rectangle that
 // were shown, and brings them back when it closes (display marks 5 → 3 → 5).
 //
 // Network answers may come on the network's thread; everything here runs on the main thread.
@@ -34,7 +34,9 @@ public:
     std::string _adUnitId;   // the app-open unit of the primary network
     Ref<AdHandler> handler;  // the ad manager; the live one is used when unset
 
-    bool AdShowing = false;  // a full-screen ad of ours is up: no app-open ad at the next resume
+    // A full-screen ad of ours is up (an interstitial, a rewarded ad, or this app-open ad itself):
+    // no app-open ad at the next resume, which is the one its closing brings.
+    bool AdShowing = false;
 
     static void Describe(TypeInfo<AppOpenAdManager>& t);
     static void ResetForNewRun();

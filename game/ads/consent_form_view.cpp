@@ -3,6 +3,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/type_registry.h"
 #include "platform/engine/world.h"
+#include "platform/services/ads/ad_screen.h"
 
 namespace ws {
 
@@ -21,11 +22,17 @@ void ConsentFormView::OnCreate() {
 
 void ConsentFormView::OnDestroy() {
     if (auto* service = world().Service<SimulatedConsentService>()) service->SetPresenter(nullptr);
+    HoldTheScreen(false);
 }
 
 void ConsentFormView::Present(const std::shared_ptr<ShownConsentForm>& form) {
     form_ = form;
+    HoldTheScreen(true);
     if (GameObject* p = panel.get()) p->SetActive(true);
+}
+
+void ConsentFormView::HoldTheScreen(bool on) {
+    if (auto* screen = world().Service<AdScreen>()) screen->Hold(on);
 }
 
 void ConsentFormView::Accept() { Answer(ConsentChoice::Accept); }
@@ -33,6 +40,7 @@ void ConsentFormView::Decline() { Answer(ConsentChoice::Decline); }
 
 void ConsentFormView::Answer(ConsentChoice choice) {
     if (GameObject* p = panel.get()) p->SetActive(false);
+    HoldTheScreen(false);
     if (!form_) return;
     // Cleared first: the answer may hand us the next form at once.
     std::shared_ptr<ShownConsentForm> form = std::move(form_);

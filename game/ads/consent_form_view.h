@@ -1,7 +1,8 @@
 #pragma once
 // The consent form on screen: the consent service hands each form it shows to this component,
 // which raises its panel; the panel's buttons answer it (Accept, or Decline) and lower it again.
-// The service keeps the status the answer leads to, by name, in the stored settings.
+// The service keeps the status the answer leads to, by name, in the stored settings. While the
+// form is up it holds the screen: no ad is shown and no banner is drawn over it or takes its taps.
 //
 // It sits with the consent component in the splash scene and outlives scene loads, so a form left
 // unanswered stays up over the menu.
@@ -33,6 +34,7 @@ public:
 
 private:
     void Answer(ConsentChoice choice);
+    void HoldTheScreen(bool on);
     std::shared_ptr<ShownConsentForm> form_;
 };
 

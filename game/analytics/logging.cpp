@@ -2,14 +2,15 @@
 
 #include <string>
 
-#include "game/ads/ads_manager.h"
 #include "game/analytics/main_thread_call.h"
 
 namespace ws {
 
+bool Logging::Silent = false;
+
 void Logging::Log(World& world, std::string_view message) {
     analytics_detail::OnMainThread(world, [&world, text = std::string(message)] {
-        if (!AdsManager::Logs) world.log().Debug(text);
+        if (!Silent) world.log().Debug(text);
     });
 }
 

@@ -3,11 +3,18 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/type_registry.h"
 #include "platform/engine/world.h"
+#include "platform/render/ui/button.h"
+#include "platform/render/ui/ui_system.h"
 
 namespace ws {
 
 Ref<SoundManager> SoundManager::instance;
 int SoundManager::counter = 0;
+
+void SoundCue::Describe(TypeInfo<SoundCue>& t) {
+    t.Field("name", &SoundCue::name);
+    t.Field("clip", &SoundCue::clip);
+}
 
 void SoundManager::Describe(TypeInfo<SoundManager>& t) {
     t.Field("effectSource", &SoundManager::effectSource);
@@ -20,6 +27,7 @@ void SoundManager::Describe(TypeInfo<SoundManager>& t) {
     t.Field("LoopSound", &SoundManager::LoopSound);
     t.Field("SingleSound", &SoundManager::SingleSound);
     t.Field("TaskParticles", &SoundManager::TaskParticles);
+    t.Field("Cues", &SoundManager::Cues);
     t.Method("PlayEffect", &SoundManager::PlayEffect);
     t.Method("PlayEffect2", &SoundManager::PlayEffect2);
     t.Method("PlayLoop", &SoundManager::PlayLoop);
@@ -29,6 +37,7 @@ void SoundManager::Describe(TypeInfo<SoundManager>& t) {
     t.Method("PlayParticlesAndTaskSOundOnly", &SoundManager::PlayParticlesAndTaskSOundOnly);
     t.Method("FinalTaskP", &SoundManager::FinalTaskP);
     t.Method("SelectedPArticle", &SoundManager::SelectedPArticle);
+    t.Method("PlayCue", &SoundManager::PlayCue);
     t.AfterLoad(&SoundManager::CheckLists);
 }
 
@@ -61,10 +70,44 @@ bool SoundManager::CheckLists(LoadProblem& problem) {
         problem.message = "expected a particle effect";
         return false;
     }
+    for (size_t i = 0; i < Cues.size(); ++i) {
+        problem.path = "Cues/" + std::to_string(i);
+        if (Cues[i].name.empty() || Cues[i].clip.empty()) {
+            problem.message = "a cue needs a name and a clip";
+            return false;
+        }
+        for (size_t j = 0; j < i; ++j)
+            if (Cues[j].name == Cues[i].name) {
+                problem.message = "the cue \"" + Cues[i].name + "\" is named twice";
+                return false;
+            }
+    }
+    problem.path.clear();
     return true;
 }
 
 void SoundManager::OnCreate() { instance = this; }
+
+void SoundManager::OnEnable() {
+    // Only the running scene's manager answers: a scene that is going keeps quiet.
+    buttonListener_ = ui::UiSystem::Install(world()).buttonClicks().Subscribe([this](ui::Button&) {
+        if (instance.get() == this) PlayCue(kButtonCue);
+    });
+}
+
+void SoundManager::OnDisable() {
+    if (ui::UiSystem* ui = ui::UiSystem::Find(world()); ui && buttonListener_) ui->buttonClicks().Unsubscribe(buttonListener_);
+    buttonListener_ = 0;
+}
+
+void SoundManager::PlayCue(const std::string& name) {
+    for (const SoundCue& cue : Cues)
+        if (cue.name == name) {
+            PlayEffect(cue.clip);
+            return;
+        }
+    world().log().Warning("the sound manager has no cue \"" + name + "\"", &gameObject());
+}
 
 void SoundManager::PlayEffect(const std::string& clip) {
     if (effectSource && !clip.empty()) effectSource->PlayOneShot(clip);
@@ -110,6 +153,13 @@ void SoundManager::PLayParticleAndSOund() {
     PlayParticle(i);
     PlayOnce(effectSource, TaskSound, i);
     PlayOnce(effectSource, GreetSound, i);
+}
+
+void SoundManager::PLayParticleAndSOund(Vec3 worldPoint) {
+    const size_t next = static_cast<size_t>(counter >= 5 ? 0 : counter + 1);
+    if (next < TaskParticles.size())
+        if (ParticleSystem* burst = TaskParticles[next].get()) burst->transform().SetPosition(worldPoint);
+    PLayParticleAndSOund();
 }
 
 void SoundManager::PlayParticlesAndTaskSOundOnly() {

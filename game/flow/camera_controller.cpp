@@ -36,6 +36,9 @@ void CameraController::OnFirstFrame() {
     const float bgWidth = bgTransform->bounds().width;
     minimum_CameraX = bgX - bgWidth * 0.5f + halfView;
     maximum_CameraX = bgX + bgWidth * 0.5f - halfView;
+    // A background narrower than the view (a scene not drawn for the widest screens) would give
+    // limits the wrong way round, and the camera would jump between them: it stays on its middle.
+    if (minimum_CameraX > maximum_CameraX) minimum_CameraX = maximum_CameraX = bgX;
 }
 
 void CameraController::Update() {

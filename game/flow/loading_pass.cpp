@@ -1,6 +1,8 @@
 #include "game/flow/loading_pass.h"
 
 #include "game/ads/vexa_ad_handler.h"
+#include "game/state/game_manager.h"
+#include "platform/engine/game_object.h"
 #include "platform/engine/services.h"
 #include "platform/engine/type_registry.h"
 #include "platform/engine/world.h"
@@ -13,11 +15,6 @@ bool Online(World& world) {
     return reachability && reachability->Current() != Reachability::NotReachable;
 }
 }  // namespace
-
-void LoadingPass::Describe(TypeInfo<LoadingPass>& t) {
-    t.Field("fillBar", &LoadingPass::fillBar);
-    t.Field("loading", &LoadingPass::loading);
-}
 
 bool LoadingPass::CheckBar(LoadProblem& problem) {
     if (!fillBar) {
@@ -36,6 +33,8 @@ bool LoadingPass::CheckBar(LoadProblem& problem) {
 void LoadingPass::OnEnable() {
     // A new activation starts a whole new pass, even over one still running.
     fill_.Kill();
+    if (rules_.atFull == LoadingRules::AtFull::LoadStoredScene)
+        world().scenes().Prefetch(GameManager::Instance().sceneNumber);  // made ready while the bar fills
     if (loading) loading->SetEnabled(Online(world()));
     if (!fillBar) return;
     fillBar->SetFillAmount(0);
@@ -50,10 +49,23 @@ void LoadingPass::OnDisable() { fill_.Kill(); }
 void LoadingPass::FirstPartFull() {
     if (loading) loading->SetEnabled(false);
     VexaAdHandler::hideMREC(world());
-    OnFirstPartFull();
+    GameManager& game = GameManager::Instance();
+    if (rules_.interstitialEveryPass || game.Adbool)
+        VexaAdHandler::ShowInterstitial(world());
+    else
+        game.Adbool = true;
     if (!fillBar) return;
     // The rest of the bar does not wait for the interstitial to close.
-    fill_ = ui::FillTo(*fillBar, 1, SecondPartSeconds()).SetEase(Ease::Linear).OnComplete([this] { OnFull(); });
+    fill_ = ui::FillTo(*fillBar, 1, rules_.secondPartSeconds).SetEase(Ease::Linear).OnComplete([this] {
+        Full();
+    });
+}
+
+void LoadingPass::Full() {
+    if (rules_.atFull == LoadingRules::AtFull::Deactivate)
+        gameObject().SetActive(false);
+    else
+        world().scenes().LoadScene(GameManager::Instance().sceneNumber);
 }
 
 }  // namespace ws

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/ads/ads_manager.h"
+#include "game/audio/sound_manager.h"
 #include "game/state/game_manager.h"
 #include "game/state/scene_catalogue.h"
 #include "platform/engine/type_registry.h"
@@ -107,8 +108,12 @@ void RewardedVideo::Sucess() {
                               &gameObject());
         return;
     }
-    Unlock(world().settings(), rewardedBtn[static_cast<size_t>(lock)]->gameObject().name());
+    GameObject& cover = rewardedBtn[static_cast<size_t>(lock)]->gameObject();
+    const bool wasClosed = cover.activeSelf();
+    Unlock(world().settings(), cover.name());
     Open(static_cast<size_t>(lock));
+    // The dish opens before the player's eyes; a second report of the same reward is silent.
+    if (SoundManager* sounds = SoundManager::instance.get(); sounds && wasClosed) sounds->PlayCue(SoundManager::kUnlockCue);
     world().log().Debug(
         "-----------------------------Video completed - Offer a reward to the player-----------------------",
         &gameObject());

@@ -1,5 +1,6 @@
 #include "game/flow/store_listing.h"
 
+#include "game/flow/open_link.h"
 #include "platform/engine/services.h"
 #include "platform/engine/settings.h"
 #include "platform/engine/world.h"
@@ -14,10 +15,9 @@ std::string Address(Settings& settings) {
 
 bool Open(World& world) {
     const std::string address = Address(world.settings());
-    UrlOpener* opener = world.Service<UrlOpener>();
-    if (opener && opener->Open(address)) return true;
-    world.log().Warning(opener ? "the store listing address was refused: " + address
-                               : "no URL opener: the store listing stays closed");
+    if (OpenLinkForPlayer(world, address)) return true;
+    world.log().Warning(world.Service<UrlOpener>() ? "the store listing address was refused: " + address
+                                                   : "no URL opener: the store listing stays closed");
     return false;
 }
 

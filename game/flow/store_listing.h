@@ -18,8 +18,9 @@ constexpr std::string_view kAppId = "com.wokstreet.game";
 
 // The stored address, or the default listing when none is stored.
 std::string Address(Settings& settings);
-// Opens the address with the system's URL opener; false, with a warning in the log, when there is
-// no opener or it refuses the address (anything but http or https).
+// Opens the address with the system's URL opener; false, with a warning in the log and a toast
+// for the player, when there is no opener or it cannot open the address (anything but http or
+// https, or nothing on the device to open it with).
 bool Open(World& world);
 }  // namespace store_listing
 

@@ -1,39 +1,64 @@
 #include "game/interaction/controller_registry.h"
 
 #include <array>
-#include <cassert>
+
+#include "game/interaction/controllers.h"
+#include "platform/engine/component.h"
 
 namespace ws {
 
 namespace {
-std::array<ControllerRegistry::Accessor, kControllerSlotCount>& Slots() {
-    static std::array<ControllerRegistry::Accessor, kControllerSlotCount> slots{};
-    return slots;
+
+// One binding per dish flag; the shop's flag is one of them.
+constexpr std::array<DishFlag, 7> kFlags = {
+    &GameManager::ChowinBool, &GameManager::Chowin1Bool, &GameManager::TomatoSauce, &GameManager::DryChicken,
+    &GameManager::DumplingBool, &GameManager::CongeeBool, &GameManager::shopScene};
+
+struct Bindings {
+    std::array<ControllerRegistry::Binding, kFlags.size()> byFlag{};
+    ControllerRegistry::Accessor stage = nullptr;
+};
+
+Bindings& All() {
+    static Bindings bindings;
+    return bindings;
 }
 
-size_t IndexOf(ControllerSlot slot) {
-    const auto i = static_cast<size_t>(slot);
-    assert(i < static_cast<size_t>(kControllerSlotCount));
-    return i;
+ControllerRegistry::Binding* Find(DishFlag flag) {
+    for (size_t i = 0; i < kFlags.size(); ++i)
+        if (kFlags[i] == flag) return &All().byFlag[i];
+    return nullptr;
 }
+
 }  // namespace
 
-ControllerRegistry::Accessor ControllerRegistry::Set(ControllerSlot slot, Accessor accessor) {
-    Accessor& held = Slots()[IndexOf(slot)];
-    const Accessor previous = held;
-    held = accessor;
+ControllerRegistry::Binding ControllerRegistry::Set(DishFlag flag, Binding binding) {
+    Binding* held = Find(flag);
+    if (!held) return {};
+    const Binding previous = *held;
+    *held = binding;
     return previous;
 }
 
-DishController* ControllerRegistry::Running(ControllerSlot slot) {
-    const Accessor accessor = Slots()[IndexOf(slot)];
-    return accessor ? accessor() : nullptr;
+ControllerRegistry::Accessor ControllerRegistry::SetStage(Accessor accessor) {
+    const Accessor previous = All().stage;
+    All().stage = accessor;
+    return previous;
 }
 
-std::string_view ControllerRegistry::Name(ControllerSlot slot) {
-    static constexpr std::array<std::string_view, kControllerSlotCount> names = {
-        "Chowin", "Chowin1", "TomatSoup", "DryChilieChicken", "DumplingScene", "CongeeBoiling", "ShopScene"};
-    return names[IndexOf(slot)];
+Component* ControllerRegistry::Running(DishFlag flag) {
+    const Binding* b = Find(flag);
+    return b && b->running ? b->running() : nullptr;
+}
+
+std::string_view ControllerRegistry::Name(DishFlag flag) {
+    const Binding* b = Find(flag);
+    return b && !b->name.empty() ? b->name : std::string_view("controller");
+}
+
+PrepStageController* ControllerRegistry::RunningStage() {
+    Component* stage = All().stage ? All().stage() : nullptr;
+    return dynamic_cast<PrepStageController*>(stage);
 }
 
 }  // namespace ws

@@ -1,45 +1,51 @@
 #pragma once
-// Where the interaction components find the running scene controller: one slot per controller
-// class, each filled once by that class with an accessor of its class-wide instance.
+// Where the interaction components find the running controllers. A dish controller or the shop is
+// bound once to its dish flag, the preparation stage to its own slot; each binding reads the
+// class's class-wide instance:
 //
 //   // next to the type's registration:
-//   ControllerRegistry::Bind<Chowin>(ControllerSlot::Chowin);   // reads Chowin::instance
+//   ControllerRegistry::Bind<Chowin>(&GameManager::ChowinBool, "Chowin");   // reads Chowin::instance
+//   ControllerRegistry::BindStage<vegieScene>();                             // reads vegieScene::Instance
 //
-// The slots are wiring, like the type registry, and outlive worlds; the instances they read are
+// Bindings are wiring, like the type registry, and outlive worlds; the instances they read are
 // class-wide state that every new world resets.
 
 #include <string_view>
 
+#include "game/state/game_manager.h"
+
 namespace ws {
 
-class DishController;
+class Component;
+class PrepStageController;
 
-enum class ControllerSlot {
-    Chowin,
-    Chowin1,
-    TomatSoup,
-    DryChilieChicken,
-    DumplingScene,
-    CongeeBoiling,
-    ShopScene,
-};
-inline constexpr int kControllerSlotCount = 7;
+using DishFlag = bool GameManager::*;
 
 class ControllerRegistry {
 public:
-    using Accessor = DishController* (*)();
+    using Accessor = Component* (*)();
+    struct Binding {
+        std::string_view name;      // the controller's class name, for messages
+        Accessor running = nullptr;
+    };
 
-    // T is a DishController with a class-wide `Ref<T> instance`.
     template <class T>
-    static void Bind(ControllerSlot slot) {
-        Set(slot, []() -> DishController* { return T::instance.get(); });
+    static void Bind(DishFlag flag, std::string_view name) {
+        Set(flag, {name, []() -> Component* { return T::instance.get(); }});
     }
-    // Fills a slot and returns what it held, so a test can put the game's accessor back.
-    static Accessor Set(ControllerSlot slot, Accessor accessor);
-    // The slot's running controller; null when no class is bound or it has no live instance.
-    static DishController* Running(ControllerSlot slot);
-    // The controller's class name, for messages.
-    static std::string_view Name(ControllerSlot slot);
+    template <class T>
+    static void BindStage() {
+        SetStage([]() -> Component* { return T::Instance.get(); });
+    }
+
+    // Fills a binding and returns what it held, so a test can put the game's back.
+    static Binding Set(DishFlag flag, Binding binding);
+    static Accessor SetStage(Accessor accessor);
+
+    // The running controller bound to the flag; null when none is bound or it has no live instance.
+    static Component* Running(DishFlag flag);
+    static std::string_view Name(DishFlag flag);
+    static PrepStageController* RunningStage();
 };
 
 }  // namespace ws

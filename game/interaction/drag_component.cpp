@@ -2,6 +2,8 @@
 
 #include "game/audio/sound_manager.h"
 #include "game/flow/camera_controller.h"
+#include "game/interaction/hint_pointer.h"
+#include "game/interaction/step_actions.h"
 #include "game/state/scene_catalogue.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/input/pointer.h"
@@ -27,14 +29,16 @@ void SetLayerBelow(GameObject& object, SortingLayer layer) {
 
 void DragComponent::OnPressBegin(const PointerEvent& event) {
     if (!AllowToDrag) return;
+    carried_ = true;
     if (rules_.freezesShopCamera) FreezeShopCamera(true);
     pos = Position();
     OffSet = pos - event.WorldPoint(screenPoint.z);
     if (rules_.dragLayer) SetSpritesLayer(SortingLayer::Drag_Layer);
     if (SoundManager* sound = SoundManager::instance.get()) sound->PlayEffect(sound->buttonClick);
     if (rules_.heldFeedback) SetAnimatorEnabled(false);
-    // While the press lasts the pointer shows where the object must go.
-    if (GameObject* target = DragTarget()) PointHint(*target);
+    // While the press lasts the pointer shows where the object must go; for a tool, where its
+    // handle goes so that its working end lands on the target.
+    if (GameObject* target = DragTarget()) PointHint(*target, WorkingEndOffset());
     if (rules_.heldFeedback) StartHeldFeedback();
     if (rules_.turnsUpright) world().tweens().Rotate(gameObject(), {0, 0, 0}, kTurnSeconds);
 }
@@ -46,6 +50,7 @@ void DragComponent::OnPressDrag(const PointerEvent& event) {
 }
 
 void DragComponent::OnPressEnd(const PointerEvent& /*event*/) {
+    carried_ = false;
     const bool offered = AllowToDrag;
     if (offered) {
         if (rules_.freezesShopCamera) FreezeShopCamera(false);
@@ -59,6 +64,18 @@ void DragComponent::OnPressEnd(const PointerEvent& /*event*/) {
         SetSpritesLayer(SortingLayer::Default);
     }
     if (rules_.heldFeedback && (offered || rules_.silencesWithoutPermission)) StopHeldFeedback();
+}
+
+void DragComponent::OnDisable() {
+    if (!carried_) return;
+    // Where it goes from here is its controller's business; only what carrying changed goes back.
+    carried_ = false;
+    if (rules_.freezesShopCamera) FreezeShopCamera(false);
+    if (rules_.heldFeedback) {
+        SetAnimatorEnabled(true);
+        StopHeldFeedback();
+    }
+    SetSpritesLayer(SortingLayer::Default);
 }
 
 void DragComponent::OnTriggerEnter(Collider2D& other) {
@@ -81,18 +98,9 @@ bool DragComponent::CheckSceneData(LoadProblem& problem) {
 
 void DragComponent::SetSpritesLayer(SortingLayer layer) { SetLayerBelow(gameObject(), layer); }
 
-void DragComponent::ParkHint(Vec3 at) {
-    if (GameObject* hint = HintPointer()) hint->transform().SetPosition(at);
-}
+void DragComponent::ParkHint(Vec3 at) { HintPointer::Park(Hint(), at); }
 
-void DragComponent::SetColliderEnabled(GameObject* object, bool enabled) {
-    if (!object) return;
-    if (Collider2D* collider = object->GetComponent<Collider2D>()) collider->SetEnabled(enabled);
-}
-
-void DragComponent::PlayTaskCue() {
-    if (SoundManager* sound = SoundManager::instance.get()) sound->PLayParticleAndSOund();
-}
+void DragComponent::PlayTaskCue() { ws::PlayTaskCue(transform().position()); }
 
 Vec3 DragComponent::Position() const {
     return rules_.space == DragSpace::Local ? transform().localPosition() : transform().position();
@@ -114,11 +122,19 @@ void DragComponent::SetAnimatorEnabled(bool enabled) {
     if (Animator* animator = gameObject().GetComponent<Animator>()) animator->SetEnabled(enabled);
 }
 
-void DragComponent::PointHint(const GameObject& at) {
-    GameObject* hint = HintPointer();
-    if (!hint) return;
-    const Vec3 p = at.transform().position();
-    hint->transform().SetPosition({p.x, p.y + rules_.hintAbove, 0});
+void DragComponent::PointHint(const GameObject& at, Vec2 offset) {
+    HintPointer::PointAt(Hint(), at, {offset.x, offset.y + rules_.hintAbove});
+}
+
+Vec2 DragComponent::WorkingEndOffset() const {
+    if (rules_.contact != ContactTest::None) return {0, 0};
+    for (Transform* child : transform().children()) {
+        const GameObject& end = child->gameObject();
+        if (!end.activeInHierarchy() || !end.GetComponent<Collider2D>()) continue;
+        const Vec3 d = transform().position() - end.transform().position();
+        return {d.x, d.y};
+    }
+    return {0, 0};
 }
 
 }  // namespace ws

@@ -56,6 +56,11 @@ public:
     void OnPressDrag(const PointerEvent& event) final;
     void OnPressEnd(const PointerEvent& event) final;
     void OnTriggerEnter(Collider2D& other) final;
+    // Hidden while carried (a spoon swapped for the stirring one): the press is gone with it.
+    void OnDisable() override;
+
+    // Carried right now: pressed while it might be dragged, not yet released.
+    bool carried() const { return carried_; }
 
 protected:
     explicit DragComponent(const DragRules& rules) : rules_(rules) {}
@@ -70,7 +75,7 @@ protected:
 
     // --- what each class supplies ---
     virtual GameObject* DragTarget() const = 0;  // its name is the target match
-    virtual GameObject* HintPointer() const = 0;
+    virtual GameObject* Hint() const = 0;
     virtual void StartHeldFeedback() {}
     virtual void StopHeldFeedback() {}
     virtual float RestAngle() const { return 0; }
@@ -86,17 +91,20 @@ protected:
     bool CheckSceneData(LoadProblem& problem);
     void SetSpritesLayer(SortingLayer layer);  // this object and all its children
     void ParkHint(Vec3 at);
-    static void SetColliderEnabled(GameObject* object, bool enabled);
-    static void PlayTaskCue();
+    // The task-complete cue, its burst where this object is.
+    void PlayTaskCue();
 
 private:
     Vec3 Position() const;
     void SetPosition(Vec3 position);
     void FreezeShopCamera(bool frozen);
     void SetAnimatorEnabled(bool enabled);
-    void PointHint(const GameObject& at);
+    void PointHint(const GameObject& at, Vec2 offset = {});
+    // A tool's handle minus its working end (the child with a collider), in the scene.
+    Vec2 WorkingEndOffset() const;
 
     const DragRules& rules_;
+    bool carried_ = false;
 };
 
 }  // namespace ws

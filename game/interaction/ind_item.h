@@ -1,23 +1,17 @@
 #pragma once
-// An ingredient or container (pot, bowl, lid) carried in scene space that hops onto its target
-// the moment it touches it, offered or not, and reports a finished container step when the hop
-// ends. In the shopping scene it freezes the camera panning while carried.
+// An ingredient or container (pot, pan, lid, dough) that hops onto its target and tells the
+// running dish as the hop ends, while it still settles onto the target.
 
-#include "game/interaction/targeted_drag.h"
+#include "game/interaction/hop_drag.h"
 
 namespace ws {
 
-class IndItem : public TargetedDrag {
+class IndItem : public HopDrag {
 public:
-    IndItem();
     static void Describe(TypeInfo<IndItem>& t);
 
 protected:
-    void Place() override;
-    bool CheckOwnData(LoadProblem& problem) override { return RequireTarget(problem); }
-
-private:
-    void Landed();
+    void Hopped() override;
 };
 
 }  // namespace ws

@@ -1,20 +1,18 @@
 #pragma once
-// A shopping item: carried in scene space and, on touching the trolley, flown into it while every
-// other item on the list is held still, then handed to the shop. The camera stays frozen from the
-// press until the item has landed.
+// A shopping item: it hops onto the trolley while every other item on the list is held still,
+// settles into it, and is handed to the shop. The camera stays still from the press until then.
 
-#include "game/interaction/targeted_drag.h"
+#include "game/interaction/hop_drag.h"
 
 namespace ws {
 
-class IndITem2 : public TargetedDrag {
+class IndITem2 : public HopDrag {
 public:
-    IndITem2();
     static void Describe(TypeInfo<IndITem2>& t);
 
 protected:
-    void Place() override;
-    bool CheckOwnData(LoadProblem& problem) override { return RequireTarget(problem); }
+    void BeforeHop() override;
+    void Hopped() override;
 
 private:
     void Landed();

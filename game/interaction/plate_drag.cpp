@@ -1,6 +1,8 @@
 #include "game/interaction/plate_drag.h"
 
 #include "game/interaction/controller_calls.h"
+#include "game/interaction/hint_pointer.h"
+#include "game/interaction/step_actions.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/tween.h"
 #include "platform/engine/world.h"
@@ -33,7 +35,7 @@ void PlateDrag::Place() {
     AllowToDrag = false;
     // The target keeps its collider: the controller decides what it takes next.
     SetColliderEnabled(&gameObject(), false);
-    ParkHint({9, 9, 0});
+    ParkHint(HintPark::kAway);
     Tweens& tweens = world().tweens();
     if (ScalingBool_Gameobj) tweens.Scale(gameObject(), scallingFor_CurrentObj, kTipSeconds);
     tweens.Rotate(gameObject(), RotationAsNeeded, kTipSeconds);

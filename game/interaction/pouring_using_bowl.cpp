@@ -2,6 +2,8 @@
 
 #include "game/audio/sound_manager.h"
 #include "game/interaction/controller_calls.h"
+#include "game/interaction/hint_pointer.h"
+#include "game/interaction/step_actions.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/physics2d/box_collider2d.h"
 #include "platform/engine/tween.h"
@@ -90,12 +92,12 @@ void PouringUsingBowl::initialised() {
         if (auto* box = self->gameObject().GetComponent<BoxCollider2D>()) box->SetEnabled(true);
         const Vec3 here = self->transform().position();
         if (SoundManager* sound = SoundManager::instance.get()) sound->HighlightAt(here);
-        if (self->Indication) self->Indication->transform().SetPosition(here);
+        HintPointer::PointAt(self->Indication.get(), self->gameObject());
         self->AllowToDrag = true;
     });
 }
 
-void PouringUsingBowl::OnAnyContact() { ParkHint({6, 5, 0}); }
+void PouringUsingBowl::OnAnyContact() { ParkHint(HintPark::kPour); }
 
 void PouringUsingBowl::Place() {
     AllowToDrag = false;
@@ -141,7 +143,9 @@ void PouringUsingBowl::AfterColoringAndScaling() {
             .OnComplete([self] {
                 if (!self) return;
                 CallControllers(self->world(), controller_calls::kPourFinished);
-                PlayTaskCue();
+                // The burst belongs where the pour went, not where the container is put away.
+                const GameObject& poured = self->SecondObject ? *self->SecondObject : self->gameObject();
+                ws::PlayTaskCue(poured.transform().position());
             });
     });
 }

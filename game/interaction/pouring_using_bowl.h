@@ -48,7 +48,7 @@ public:
 
 protected:
     GameObject* DragTarget() const override { return SecondObject.get(); }
-    GameObject* HintPointer() const override { return Indication.get(); }
+    GameObject* Hint() const override { return Indication.get(); }
     void OnAnyContact() override;
     void Place() override;
     bool CheckOwnData(LoadProblem& problem) override;

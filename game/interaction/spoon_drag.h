@@ -26,7 +26,7 @@ public:
 
 protected:
     GameObject* DragTarget() const override { return otherGameObject.get(); }
-    GameObject* HintPointer() const override { return Indication.get(); }
+    GameObject* Hint() const override { return Indication.get(); }
     void StartHeldFeedback() override;
     void StopHeldFeedback() override;
     float RestAngle() const override { return asRequiredFloot; }

@@ -2,6 +2,8 @@
 
 #include "game/audio/sound_manager.h"
 #include "game/interaction/controller_calls.h"
+#include "game/interaction/hint_pointer.h"
+#include "game/interaction/step_actions.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/physics2d/collider2d.h"
 #include "platform/engine/type_registry.h"
@@ -48,8 +50,8 @@ bool StoveBtn::CheckSceneData(LoadProblem& problem) {
 void StoveBtn::OnPressBegin(const PointerEvent& /*event*/) {
     if (gameObject().name() != kObjectName || StopWork) return;
     StopWork = true;
-    if (auto* collider = gameObject().GetComponent<Collider2D>()) collider->SetEnabled(false);
-    if (Indication) Indication->transform().SetPosition({9, 9, 0});
+    SetColliderEnabled(&gameObject(), false);
+    HintPointer::Park(Indication.get(), HintPark::kAway);
     if (SoundManager* sound = SoundManager::instance.get(); sound && !sound->SingleSound.empty())
         sound->PlayEffect(sound->SingleSound[0]);
     if (auto* sprite = gameObject().GetComponent<SpriteRenderer>(); sprite && !StvBtn.empty())

@@ -29,7 +29,7 @@ protected:
     }
 
     GameObject* DragTarget() const override { return otherGameObject.get(); }
-    GameObject* HintPointer() const override { return Indication.get(); }
+    GameObject* Hint() const override { return Indication.get(); }
     void StartHeldFeedback() override;
     void StopHeldFeedback() override;
 

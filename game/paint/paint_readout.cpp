@@ -1,7 +1,6 @@
 #include "game/paint/paint_readout.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "platform/engine/type_registry.h"
 
@@ -11,16 +10,18 @@ void PaintReadout::Describe(TypeInfo<PaintReadout>& t) {
     t.Field("canvas", &PaintReadout::canvas);
     t.Field("label", &PaintReadout::label);
     t.Field("caption", &PaintReadout::caption);
+    t.Field("done", &PaintReadout::done);
+    t.Field("countsPainted", &PaintReadout::countsPainted);
     t.Method("Refresh", &PaintReadout::Refresh);
 }
 
-std::string PaintReadout::Format(const std::string& caption, float measure) {
+std::string PaintReadout::Format(float measure) const {
     // -100 .. +100 is (transparent - opaque) / all, so the transparent share is halfway up from -100.
-    const int share = static_cast<int>(std::lround((measure + 100.0f) * 0.5f));
-    char text[128];
-    std::snprintf(text, sizeof text, "%s: %d%% transparent (measure %.1f)", caption.c_str(), share,
-                  static_cast<double>(measure));
-    return text;
+    const float transparent = (measure + 100.0f) * 0.5f;
+    const int share = static_cast<int>(std::lround(countsPainted ? 100.0f - transparent : transparent));
+    if (share <= 0) return caption + ": nothing " + done + " yet";
+    if (share >= 100) return caption + ": all " + done + "!";
+    return caption + ": " + std::to_string(share) + "% " + done;
 }
 
 void PaintReadout::Refresh() {
@@ -41,7 +42,7 @@ void PaintReadout::OnDestroy() {
 }
 
 void PaintReadout::Show(float measure) {
-    if (ui::Text* text = label.get()) text->SetText(Format(caption, measure));
+    if (ui::Text* text = label.get()) text->SetText(Format(measure));
 }
 
 }  // namespace ws

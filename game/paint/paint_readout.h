@@ -1,9 +1,10 @@
 #pragma once
-// A label that shows a paint canvas's transparency measure as the canvas reports it (every 30th
-// stamp): the share of it that is transparent and the raw measure (-100 none .. +100 all).
+// A label that tells, in words, how far the player is with a paint canvas, as the canvas reports
+// its measure (every 30th stamp): "Scratch card: 19% scratched off". A scratch card counts what
+// has gone transparent; a picture painted back in counts what is opaque again (`countsPainted`).
 //
 //   "components": [ { "type": "PaintReadout", "canvas": "#scratch", "label": "#scratch-readout",
-//                     "caption": "Scratch card" } ]
+//                     "caption": "Scratch card", "done": "scratched off" } ]
 
 #include <string>
 
@@ -20,11 +21,13 @@ public:
     Ref<TessorMasking> canvas;
     Ref<ui::Text> label;
     std::string caption;
+    std::string done = "cleared";  // what the counted share has become
+    bool countsPainted = false;     // count the opaque share, not the transparent one
 
     static void Describe(TypeInfo<PaintReadout>& t);
 
-    // "Scratch card: 19% transparent (measure -62.4)".
-    static std::string Format(const std::string& caption, float measure);
+    // "Scratch card: 19% scratched off", "...: nothing scratched off yet", "...: all scratched off!".
+    std::string Format(float measure) const;
 
     // Shows the measure as it stands now (a button that clears the canvas calls it).
     void Refresh();

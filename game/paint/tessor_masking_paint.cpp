@@ -84,7 +84,7 @@ void TessorMasking::HandleTouches() {
                                         [](const PointerEvent& p) { return !p.isMouse && p.held(); });
     if (wasTouching_ && !fingerDown) {
         wasTouching_ = false;
-        if (drawMode == DrawMode::ShapeLines) {
+        if (drawMode == DrawMode::ShapeLines && haveStartedLine_) {
             ParkPreview();
             haveStartedLine_ = false;
             const int f = touch_.fingerId;
@@ -103,11 +103,15 @@ void TessorMasking::HandleTouches() {
 
 void TessorMasking::HandleMouse() {
     const InputState& input = InputState::Of(world());
-    if (EventSystem* es = events(); es && (es->IsPointerOverUi() || es->HasSelection())) return;
     const PointerEvent* mouse = nullptr;
     for (const PointerEvent& p : input.pointers())
         if (p.isMouse) mouse = &p;
     const bool wentDown = mouse && mouse->phase == PointerPhase::Began;
+    if (EventSystem* es = events(); es && (es->IsPointerOverUi() || es->HasSelection())) {
+        // A press the interface kept from us starts no stroke from where the last one ended.
+        if (wentDown) wentOutside_ = true;
+        return;
+    }
     const bool held = mouse && mouse->held();
     const bool wentUp = mouse && mouse->ended();
     const Vec2 pointer = mouse ? mouse->position : input.primaryPosition();
@@ -137,7 +141,8 @@ void TessorMasking::HandleMouse() {
         pixelUVOld_ = pixelUV_;
         textureNeedsUpdate = true;
     }
-    if (wentUp && drawMode == DrawMode::ShapeLines) FinishMouseLine();
+    // Only the canvas the line was drawn on finishes it: a release elsewhere is not ours.
+    if (wentUp && drawMode == DrawMode::ShapeLines && haveStartedLine_) FinishMouseLine();
 }
 
 void TessorMasking::FinishMouseLine() {

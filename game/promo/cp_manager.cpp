@@ -44,7 +44,7 @@ Routine cpManager::FetchStatuses() {
         HttpRequest request = world().Service<HttpClient>()->GetText(_links[i].statusUrl);
         co_await request.Done();
         if (!promo::Replied(world(), request, "the status of record " + std::to_string(i))) continue;
-        world().log().Debug(request.result().body);
+        world().log().Debug(promo::ForLog(request.result().body));
         _links[i].shouldShow = request.result().body;
     }
 }
@@ -63,7 +63,7 @@ Routine cpManager::FetchLinks() {
         HttpRequest request = world().Service<HttpClient>()->GetText(_links[i].TextUrl);
         co_await request.Done();
         if (!promo::Replied(world(), request, "the link of record " + std::to_string(i))) continue;
-        world().log().Debug(request.result().body);
+        world().log().Debug(promo::ForLog(request.result().body));
         _links[i].Link = request.result().body;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/flow/open_link.h"
 #include "game/promo/cp_manager.h"
 #include "game/promo/promo_reply.h"
 #include "platform/engine/type_registry.h"
@@ -91,7 +92,7 @@ Routine LoadCp::FetchLink() {
         HttpRequest request = world().Service<HttpClient>()->GetText(Record()->TextUrl);
         co_await request.Done();
         if (!promo::Replied(world(), request, "the link of tile " + std::to_string(CpID))) continue;
-        world().log().Debug(request.result().body);
+        world().log().Debug(promo::ForLog(request.result().body));
         if (Links* record = Record()) record->Link = request.result().body;
     }
 }
@@ -102,18 +103,15 @@ void LoadCp::OpenLink() {
         world().log().Debug("promo: this tile has no link yet; the press is ignored", &gameObject());
         return;
     }
-    world().log().Debug("link is " + record->Link, &gameObject());
+    world().log().Debug("link is " + promo::ForLog(record->Link), &gameObject());
     std::string why;
     if (!IsOpenableUrl(record->Link, &why)) {
         world().log().Warning("promo: the tile's link is not opened: it " + why, &gameObject());
         return;
     }
-    UrlOpener* opener = world().Service<UrlOpener>();
-    if (!opener) {
+    if (!world().Service<UrlOpener>())
         world().log().Warning("promo: no URL opener, so the tile's link is not opened", &gameObject());
-        return;
-    }
-    opener->Open(TrimUrl(record->Link));
+    OpenLinkForPlayer(world(), TrimUrl(record->Link));
 }
 
 }  // namespace ws

@@ -1,25 +1,14 @@
 #include "game/promo/promo_feed.h"
 
-#include <fstream>
-
 #include <nlohmann/json.hpp>
+
+#include "platform/engine/json_input.h"
 
 namespace ws {
 
 namespace {
 
 using Json = nlohmann::json;
-
-// A key as a JSON pointer step (RFC 6901).
-std::string Step(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return out;
-}
 
 bool Fail(std::string* error, const std::string& file, const std::string& pointer, const std::string& message) {
     if (error) *error = file + (pointer.empty() ? "" : " at " + pointer) + ": " + message;
@@ -45,9 +34,9 @@ bool ReadRecord(const Json& entry, const std::string& file, const std::string& a
         for (const Key& k : kKeys)
             if (key == k.name) known = &k;
         if (!known)
-            return Fail(error, file, at + "/" + Step(key),
+            return Fail(error, file, at + "/" + json_input::PointerStep(key),
                         "unknown key (a record has name, TextUrl, statusUrl and ImageUrl)");
-        if (!value.is_string()) return Fail(error, file, at + "/" + Step(key), "expected a string");
+        if (!value.is_string()) return Fail(error, file, at + "/" + json_input::PointerStep(key), "expected a string");
         out.*(known->field) = value.get<std::string>();
     }
     for (const Key& k : kKeys)
@@ -60,16 +49,10 @@ bool ReadRecord(const Json& entry, const std::string& file, const std::string& a
 
 std::shared_ptr<PromoFeed> PromoFeed::Load(const std::filesystem::path& path, std::string* error) {
     const std::string file = path.string();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Fail(error, file, "", "cannot read the promoted titles list");
-        return nullptr;
-    }
     Json root;
-    try {
-        root = Json::parse(in);
-    } catch (const Json::parse_error& e) {
-        Fail(error, file, "", std::string("malformed JSON: ") + e.what());
+    std::string why;
+    if (!json_input::ReadFile(path, file, root, why)) {
+        if (error) *error = why;
         return nullptr;
     }
     if (!root.is_object()) {
@@ -78,7 +61,7 @@ std::shared_ptr<PromoFeed> PromoFeed::Load(const std::filesystem::path& path, st
     }
     for (const auto& [key, value] : root.items())
         if (key != "links") {
-            Fail(error, file, "/" + Step(key), "unknown key (the list has only \"links\")");
+            Fail(error, file, "/" + json_input::PointerStep(key), "unknown key (the list has only \"links\")");
             return nullptr;
         }
     const auto list = root.find("links");

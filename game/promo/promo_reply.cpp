@@ -1,11 +1,31 @@
 #include "game/promo/promo_reply.h"
 
+#include <cstdio>
 #include <string>
 
 #include "platform/engine/world.h"
 #include "platform/services/http/http_client.h"
 
 namespace ws::promo {
+
+std::string ForLog(std::string_view outside) {
+    std::string out;
+    for (const unsigned char c : outside.substr(0, kLoggedBytes)) {
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else if (c == '\n' || c == '\r' || c == '\t') {
+            out += c == '\n' ? "\\n" : c == '\r' ? "\\r" : "\\t";
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            out += escaped;
+        }
+    }
+    if (outside.size() > kLoggedBytes) out += "... (" + std::to_string(outside.size()) + " bytes)";
+    return out;
+}
 
 HttpClient* Client(World& world) {
     HttpClient* http = world.Service<HttpClient>();
@@ -20,7 +40,7 @@ bool Replied(World& world, const HttpRequest& request, std::string_view what) {
     line += what;
     line += ": ";
     line += ToString(result.failure);
-    if (!result.error.empty()) line += " (" + result.error + ")";
+    if (!result.error.empty()) line += " (" + ForLog(result.error) + ")";
     world.log().Debug(line);
     return false;
 }

@@ -7,6 +7,7 @@
 // an HTTP error status is a reply: a 404 page's body is stored as text like any other. For a
 // picture, only a body that decodes counts; an error page is not a picture.
 
+#include <string>
 #include <string_view>
 
 #include "platform/render/renderer.h"
@@ -18,6 +19,15 @@ class HttpClient;
 class World;
 
 namespace promo {
+
+// How much of a reply goes into the log.
+inline constexpr size_t kLoggedBytes = 200;
+
+// Text a server sent, as it may go into the log: on one line, with control characters (an
+// escape sequence for the terminal, a line break that would forge a log line) and every byte
+// outside printable ASCII written as \n, \x1b and the like, and cut after kLoggedBytes bytes
+// with the length it had.
+std::string ForLog(std::string_view outside);
 
 // The world's http client; null, with a warning, when the app provides none.
 HttpClient* Client(World& world);

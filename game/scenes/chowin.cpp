@@ -3,291 +3,182 @@
 #include "game/interaction/ind_item.h"
 #include "game/interaction/plate_drag.h"
 #include "game/interaction/pouring_using_bowl.h"
+#include "game/interaction/stove_btn.h"
 #include "game/interaction/tool_drag.h"
-#include "platform/engine/camera.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/input/input_state.h"
 #include "platform/engine/log.h"
 #include "platform/engine/world.h"
 #include "platform/render/animator.h"
-#include "platform/render/sprite_tweens.h"
 
 namespace ws {
 
-namespace {
-
-constexpr Color kShown{1, 1, 1, 1};
-constexpr Color kClear{1, 1, 1, 0};
-
-void Initialise(GameObject* container) {
-    if (!container) return;
-    if (auto* pour = container->GetComponent<PouringUsingBowl>()) pour->initialised();
-}
-
-}  // namespace
-
-// The step tables. ContainerPlaced and Container share `counter`, so their values interleave;
-// the plate calls count on Counter2 (this dish has one plate, the noodle bowl).
-struct ChowinSteps {
-    static constexpr Step<Chowin> kPlaced[] = {
-        {1, &Chowin::FlourPoured},         // flour in: the dough's water
-        {2, &Chowin::DoughWaterPoured},    // water in: the spoon
-        {3, &Chowin::DoughInMachine},      // dough in the machine: the catch bowl, the button
-        {6, &Chowin::PotOnStove},          // pot on the stove: the noodle bowl
-        {7, &Chowin::OfferBoilingWater},   // noodles in the pot: the boiling water
-        {8, &Chowin::BoilingWaterPoured},  // water in: boil, then the final button
-    };
-    static constexpr Step<Chowin> kContainer[] = {
-        {4, &Chowin::MachineRuns},  // the machine's button
-        {5, &Chowin::StoveLit},     // the stove switch: the pot
-    };
-    static constexpr Step<Chowin> kPlacement[] = {{1, &Chowin::NoodlesTipped}};
-    static constexpr Step<Chowin> kSortingOrder[] = {{1, &Chowin::NoodlesRaised}};
-    static constexpr Step<Chowin> kVegiePlaced[] = {{1, &Chowin::CatchBowlAway}};
+// ContainerPlaced and Container share `counter`, so their values interleave; the noodle bowl is
+// the one plate, on Counter2.
+const DishStep<Chowin> Chowin::kSteps[] = {
+    {0, Start(), &Chowin::Intro},                              // pop-up, bowl, flour packet
+    {1, Placed(1), &Chowin::FlourPoured},                      // the dough's water
+    {2, Placed(2), &Chowin::DoughWaterPoured},                 // the spoon
+    {3, SpoonDipped(), &Chowin::StirDough},                    // stir, then the machine
+    {4, Placed(3), &Chowin::DoughInMachine},                   // the catch bowl, the button
+    {5, EveryFrame(), &Chowin::MachineButton},                 // the button's press
+    {6, Switched(4), &Chowin::MachineRuns},                    // noodles come out
+    {7, Called("Stove_Call_In"), &Chowin::Stove_Call_In},      // the stove slides in
+    {8, Switched(5), &Chowin::StoveLit},                       // the pot
+    {9, Placed(6), &Chowin::PotOnStove},                       // the noodle bowl
+    {10, Emptied(1), &Chowin::NoodlesTipped},                  // noodles into the pot
+    {10, Sorted(1), &Chowin::NoodlesRaised},
+    {10, Settled(1), &Chowin::CatchBowlAway},
+    {11, Placed(7), &Chowin::OfferBoilingWater},               // the boiling water
+    {12, Placed(8), &Chowin::BoilingWaterPoured},              // boil, then the final button
 };
+
+std::span<const DishStep<Chowin>> Chowin::Steps() { return kSteps; }
 
 Ref<Chowin> Chowin::instance;
 
 void Chowin::Describe(TypeInfo<Chowin>& t) {
-    t.Field("Stove", &Chowin::Stove);
-    t.Field("StoveBtn", &Chowin::StoveBtn);
+    t.Field("Stove", &Chowin::Stove).Required("the stove");
+    t.Field("StoveBtn", &Chowin::StoveBtn).Needs<ws::StoveBtn>("the stove switch");
     DescribeSkeleton(t);
-    t.Field("BowlContainer", &Chowin::BowlContainer);
-    t.Field("JugWater", &Chowin::JugWater);
-    t.Field("Bowl", &Chowin::Bowl);
-    t.Field("Floor", &Chowin::Floor);
-    t.Field("JugWater1", &Chowin::JugWater1);
-    t.Field("spoon", &Chowin::spoon);
-    t.Field("Spoon2", &Chowin::Spoon2);
-    t.Field("NoodleBreadlayer", &Chowin::NoodleBreadlayer);
-    t.Field("Mac", &Chowin::Mac);
-    t.Field("Bowl2", &Chowin::Bowl2);
-    t.Field("MacBtn", &Chowin::MacBtn);
-    t.Field("vermicles", &Chowin::vermicles);
-    t.Field("Cooked", &Chowin::Cooked);
-    t.Field("Uncooked", &Chowin::Uncooked);
-    t.Field("WaterLAyer", &Chowin::WaterLAyer);
-    t.Field("popUp", &Chowin::popUp);
-    t.Field("Loading", &Chowin::Loading);
-    t.Field("Smoke", &Chowin::Smoke);
-    t.Field("SplashP", &Chowin::SplashP);
-    t.Method("Stove_Call_In", &Chowin::Stove_Call_In);
-    t.AfterLoad(&Chowin::CheckSceneData);
+    t.Field("BowlContainer", &Chowin::BowlContainer).Needs<IndItem>("the pot");
+    t.Field("JugWater", &Chowin::JugWater).Needs<PouringUsingBowl>("the boiling water's jug");
+    t.Field("Bowl", &Chowin::Bowl).Needs<PouringUsingBowl>("the mixing bowl").Children(4, "the mixing bowl, its layers children 2 and 3");
+    t.Field("Floor", &Chowin::Floor).Needs<PouringUsingBowl>("the flour packet");
+    t.Field("JugWater1", &Chowin::JugWater1).Needs<PouringUsingBowl>("the dough's water jug");
+    t.Field("spoon", &Chowin::spoon).Needs<ToolDrag>("the mixing spoon");
+    t.Field("Spoon2", &Chowin::Spoon2).Required("the stirring spoon");
+    t.Field("NoodleBreadlayer", &Chowin::NoodleBreadlayer).Required("the dough layer");
+    t.Field("Mac", &Chowin::Mac).Children(1, "the noodle machine, its output animation the last child");
+    t.Field("Bowl2", &Chowin::Bowl2).Needs<PlateDrag>("the catch bowl");
+    t.Field("MacBtn", &Chowin::MacBtn).Required("the machine's button");
+    t.Field("vermicles", &Chowin::vermicles).Required("the pressed noodles");
+    t.Field("Cooked", &Chowin::Cooked).Required("the cooked noodles");
+    t.Field("Uncooked", &Chowin::Uncooked).Required("the raw noodles");
+    t.Field("WaterLAyer", &Chowin::WaterLAyer).Required("the pot's water");
+    t.Field("popUp", &Chowin::popUp).Required("the intro pop-up");
+    t.Field("Loading", &Chowin::Loading).Required("the loading overlay");
+    t.Field("Smoke", &Chowin::Smoke).Required("the steam");
+    t.Field("SplashP", &Chowin::SplashP).Required("the dough's splash");
 }
-
-bool Chowin::CheckSceneData(LoadProblem& problem) {
-    struct Need {
-        const char* field;
-        bool ok;
-        const char* why;
-    };
-    const Need needs[] = {
-        {"Indicator", bool(Indicator), "the hint pointer"},
-        {"ColliderToBeActive", bool(ColliderToBeActive), "the drop zone"},
-        {"finalBtn", bool(finalBtn), "the final button"},
-        {"Stove", bool(Stove), "the stove"},
-        {"StoveBtn", bool(StoveBtn), "the stove switch"},
-        {"BowlContainer", BowlContainer && BowlContainer->GetComponent<IndItem>(), "the pot, with IndItem"},
-        {"JugWater", JugWater && JugWater->GetComponent<PouringUsingBowl>(), "the boiling water jug, with PouringUsingBowl"},
-        {"Bowl", Bowl && Bowl->GetComponent<PouringUsingBowl>() && Bowl->transform().childCount() >= 4,
-         "the mixing bowl, with PouringUsingBowl and its layers as children 2 and 3"},
-        {"Floor", Floor && Floor->GetComponent<PouringUsingBowl>(), "the flour packet, with PouringUsingBowl"},
-        {"JugWater1", JugWater1 && JugWater1->GetComponent<PouringUsingBowl>(), "the dough's water jug, with PouringUsingBowl"},
-        {"spoon", spoon && spoon->GetComponent<ToolDrag>(), "the mixing spoon, with ToolDrag"},
-        {"Spoon2", bool(Spoon2), "the stirring spoon"},
-        {"NoodleBreadlayer", bool(NoodleBreadlayer), "the dough layer"},
-        {"Mac", Mac && Mac->transform().childCount() > 0, "the noodle machine, its output animation as last child"},
-        {"Bowl2", Bowl2 && Bowl2->GetComponent<PlateDrag>(), "the catch bowl, with PlateDrag"},
-        {"MacBtn", bool(MacBtn), "the machine's button"},
-        {"vermicles", bool(vermicles), "the pressed noodles"},
-        {"Cooked", bool(Cooked), "the cooked noodles"},
-        {"Uncooked", bool(Uncooked), "the raw noodles"},
-        {"WaterLAyer", bool(WaterLAyer), "the pot's water"},
-        {"popUp", bool(popUp), "the intro pop-up"},
-        {"Loading", bool(Loading), "the loading overlay"},
-        {"Smoke", bool(Smoke), "the steam"},
-        {"SplashP", bool(SplashP), "the dough's splash"},
-    };
-    for (const Need& need : needs) {
-        if (need.ok) continue;
-        problem.path = need.field;
-        problem.message = std::string("the chow mein scene needs ") + need.why;
-        return false;
-    }
-    return true;
-}
-
-void Chowin::PlacedStep(int value) { RunStep<Chowin>(*this, ChowinSteps::kPlaced, value); }
-void Chowin::ContainerStep(int value) { RunStep<Chowin>(*this, ChowinSteps::kContainer, value); }
-void Chowin::PlacementStep(int value) { RunStep<Chowin>(*this, ChowinSteps::kPlacement, value); }
-void Chowin::SortingOrderStep(int value) { RunStep<Chowin>(*this, ChowinSteps::kSortingOrder, value); }
-void Chowin::VegiePlacedStep(int value) { RunStep<Chowin>(*this, ChowinSteps::kVegiePlaced, value); }
 
 // The pop-up, then the bowl, then the flour packet, which offers itself.
-void Chowin::Intro() {
-    Ref<Chowin> self = this;
-    Tweens& tweens = world().tweens();
-    tweens.MoveX(*popUp, 0, 2).OnComplete([self] {
-        if (!self) return;
-        self->popUp->SetActive(false);
-        self->world().tweens().Move(*self->Bowl, {-2.09f, -2.41f, 0}, 0.5f).OnComplete([self] {
-            if (!self) return;
-            self->world().tweens().MoveX(*self->Floor, 4.07f, 0.5f).OnComplete([self] {
-                if (self) Initialise(self->Floor.get());
-            });
-        });
-    });
+Routine Chowin::Intro() {
+    co_await tweens().MoveX(*popUp, 0, 2);
+    Hide(*popUp);
+    co_await tweens().Move(*Bowl, {-2.09f, -2.41f, 0}, 0.5f);
+    co_await tweens().MoveX(*Floor, 4.07f, 0.5f);
+    Initialise(*Floor);
 }
 
-void Chowin::FlourPoured() {
-    Initialise(JugWater1.get());
-    OfferDropZone();
-}
+void Chowin::FlourPoured() { Offer(*JugWater1); }
 
 void Chowin::DoughWaterPoured() {
-    spoon->SetActive(true);
-    if (auto* drag = spoon->GetComponent<ToolDrag>()) drag->AllowToDrag = true;
+    Show(*spoon);
+    Grant(*spoon);
     CallingPs(*spoon);
     OfferDropZone();
 }
 
-void Chowin::SpoonStep() {
-    spoon->SetActive(false);
-    Spoon2->SetActive(true);
+Routine Chowin::StirDough() {
+    Hide(*spoon);
+    Show(*Spoon2);
     PlayLoop(0);
     SplashP->Play();
-    Ref<Chowin> self = this;
-    FadeColor(*NoodleBreadlayer, kShown, 3).OnComplete([self] {
-        if (!self) return;
-        StopLoop();
-        self->SplashP->Stop();
-        for (int layer : {2, 3})
-            if (auto* sprite = self->Bowl->transform().GetChild(layer)->gameObject().GetComponent<SpriteRenderer>())
-                sprite->SetColor(kClear);
-        self->Spoon2->SetActive(false);
-        self->spoon->SetActive(true);
-        Tweens& tweens = self->world().tweens();
-        tweens.Move(*self->spoon, {22.98f, -2.19f, 0}, 1);
-        if (auto* animator = self->NoodleBreadlayer->gameObject().GetComponent<Animator>()) animator->SetEnabled(false);
-        tweens.Move(*self->Mac, {3.77f, -2.19f, 0}, 0.5f).OnComplete([self] {
-            if (!self) return;
-            // Offered where it stands: its collider is on already.
-            if (auto* pour = self->Bowl->GetComponent<PouringUsingBowl>()) pour->AllowToDrag = true;
-            self->CallingPs(*self->Bowl);
-        });
-    });
+    co_await FadeIn(*NoodleBreadlayer, 3);
+    StopLoop();
+    SplashP->Stop();
+    for (int layer : {2, 3})
+        if (auto* sprite = Bowl->transform().GetChild(layer)->gameObject().GetComponent<SpriteRenderer>())
+            sprite->SetColor({1, 1, 1, 0});
+    Hide(*Spoon2);
+    Show(*spoon);
+    tweens().Move(*spoon, {22.98f, -2.19f, 0}, 1);
+    if (auto* animator = NoodleBreadlayer->gameObject().GetComponent<Animator>()) animator->SetEnabled(false);
+    co_await tweens().Move(*Mac, {3.77f, -2.19f, 0}, 0.5f);
+    // Offered where it stands: its collider is on already.
+    Grant(*Bowl);
+    CallingPs(*Bowl);
 }
 
-void Chowin::DoughInMachine() {
-    Ref<Chowin> self = this;
-    world().tweens().Move(*Bowl2, {1.29f, -4.23f, 0}, 0.5f).OnComplete([self] {
-        if (!self) return;
-        self->isStop = true;
-        SetColliderEnabled(self->MacBtn->gameObject(), true);
-        SetColliderEnabled(*self->Mac, false);
-        self->PointHintAt(self->MacBtn->gameObject());
-    });
+Routine Chowin::DoughInMachine() {
+    co_await tweens().Move(*Bowl2, {1.29f, -4.23f, 0}, 0.5f);
+    isStop = true;
+    SetColliderEnabled(MacBtn->gameObject(), true);
+    SetColliderEnabled(*Mac, false);
+    PointHintAt(MacBtn->gameObject());
 }
 
-// The machine's button is a plain sprite: it is pressed where its picture is, on the frame the
-// press begins.
-void Chowin::Update() {
-    const InputState& input = InputState::Of(world());
-    Location = input.primaryWorldPoint();
-    Location.z = 0;
-    if (!input.primaryWentDown() || !isStop || !MacBtn) return;
-    if (!MacBtn->bounds().Contains({Location.x, Location.y})) return;
+// The machine's button is a plain sprite: pressed where its picture is, on the frame the press begins.
+void Chowin::MachineButton() {
+    if (!isStop || !PressBeganOn(*MacBtn)) return;
     world().log().Debug("saknsa", &gameObject());
     isStop = false;
     SetColliderEnabled(MacBtn->gameObject(), false);
+    PlayCue("machineButton");
     PlayLoop(1);
-    ParkHint();
+    ParkHint(HintPark::kOut);
     Container();
 }
 
-void Chowin::MachineRuns() {
+Routine Chowin::MachineRuns() {
     GameObject& output = Mac->transform().GetChild(Mac->transform().childCount() - 1)->gameObject();
     if (auto* sprite = output.GetComponent<SpriteRenderer>()) sprite->SetEnabled(true);
     if (auto* animator = output.GetComponent<Animator>()) animator->SetEnabled(true);
-    Ref<Chowin> self = this;
     ObjectRef outputRef = &output;
-    FadeColor(*vermicles, kShown, 4).OnComplete([self, outputRef] {
-        if (!self) return;
-        StopLoop();
-        if (outputRef) {
-            if (auto* animator = outputRef->GetComponent<Animator>()) animator->SetEnabled(false);
-            outputRef->SetActive(false);
-        }
-        self->world().tweens().Move(*self->Mac, {27.7f, -2.19f, 0}, 0.5f).OnComplete([self] {
-            if (!self) return;
-            self->world().tweens().Move(*self->Bowl2, {4.78f, -11.02f, 0}, 1).OnComplete([self] {
-                if (!self) return;
-                self->Loading->SetActive(true);
-                self->Invoke("Stove_Call_In", 4);
-            });
-        });
-    });
+    co_await FadeIn(*vermicles, 4);
+    StopLoop();
+    if (outputRef) {
+        if (auto* animator = outputRef->GetComponent<Animator>()) animator->SetEnabled(false);
+        Hide(*outputRef);
+    }
+    co_await tweens().Move(*Mac, {27.7f, -2.19f, 0}, 0.5f);
+    co_await tweens().Move(*Bowl2, {4.78f, -11.02f, 0}, 1);
+    Show(*Loading);
+    Invoke("Stove_Call_In", 4);
 }
 
-void Chowin::Stove_Call_In() {
-    Ref<Chowin> self = this;
-    world().tweens().Move(*Stove, {-2.06f, -3, 0}, 0.5f).OnComplete([self] {
-        if (!self) return;
-        SetColliderEnabled(*self->StoveBtn, true);
-        self->PointHintAt(*self->StoveBtn);
-    });
+Routine Chowin::Stove_Call_In() {
+    co_await tweens().Move(*Stove, {-2.06f, -3, 0}, 0.5f);
+    SetColliderEnabled(*StoveBtn, true);
+    PointHintAt(*StoveBtn);
 }
 
-void Chowin::StoveLit() {
-    Ref<Chowin> self = this;
-    world().tweens().MoveX(*BowlContainer, 4.07f, 0.5f).OnComplete([self] {
-        if (!self) return;
-        if (auto* drag = self->BowlContainer->GetComponent<IndItem>()) drag->AllowToDrag = true;
-        self->CallingPs(*self->BowlContainer);
-    });
+Routine Chowin::StoveLit() {
+    co_await tweens().MoveX(*BowlContainer, 4.07f, 0.5f);
+    Grant(*BowlContainer);
+    CallingPs(*BowlContainer);
 }
 
 void Chowin::PotOnStove() {
-    world().tweens().Move(*Bowl2, {3.68f, -3.15f, 0}, 0.5f);
-    if (auto* drag = Bowl2->GetComponent<PlateDrag>()) drag->AllowToDrag = true;
+    OfferPlate(*Bowl2);
     OfferDropZone();
 }
 
 void Chowin::NoodlesTipped() {
     world().log().Debug("jazo", &gameObject());
     vermicles->transform().SetParent(&BowlContainer->transform());
-    world().tweens().LocalMove(vermicles->gameObject(), {0, 0.79f, 0}, 0.4f);
-    world().tweens().Rotate(vermicles->gameObject(), {0, 0, 0}, 0.4f);
+    tweens().LocalMove(vermicles->gameObject(), {0, 0.79f, 0}, 0.4f);
+    tweens().Rotate(vermicles->gameObject(), {0, 0, 0}, 0.4f);
 }
 
 void Chowin::NoodlesRaised() { vermicles->SetSortingOrder(3); }
 
-void Chowin::CatchBowlAway() {
-    Tweens& tweens = world().tweens();
-    tweens.Rotate(*Bowl2, {0, 0, 0}, 0.5f);
-    Ref<Chowin> self = this;
-    tweens.Move(*Bowl2, {14.16f, 0, 0}, 1).OnComplete([self] {
-        if (self) self->ContainerPlaced();
-    });
+Routine Chowin::CatchBowlAway() {
+    co_await SendAway(*Bowl2);
+    ContainerPlaced();
 }
 
-void Chowin::OfferBoilingWater() {
-    Initialise(JugWater.get());
-    OfferDropZone();
-}
+void Chowin::OfferBoilingWater() { Offer(*JugWater); }
 
-void Chowin::BoilingWaterPoured() {
+Routine Chowin::BoilingWaterPoured() {
     PlayLoop(2);
     Smoke->Play();
-    FadeColor(*Cooked, kShown, 3);
-    FadeColor(*Uncooked, kClear, 3);
-    Ref<Chowin> self = this;
-    FadeColor(*WaterLAyer, kClear, 3).OnComplete([self] {
-        if (!self) return;
-        self->ShowFinalButton();
-        StopLoop();
-        PlayTaskCue();
-    });
+    FadeIn(*Cooked, 3);
+    FadeOut(*Uncooked, 3);
+    co_await FadeOut(*WaterLAyer, 3);
+    ShowFinalButton();
+    StopLoop();
+    PlayTaskCue(*BowlContainer);
 }
 
 }  // namespace ws

@@ -1,8 +1,7 @@
 #include "game/scenes/dish_scene.h"
 
-#include "game/audio/sound_manager.h"
+#include "game/interaction/step_actions.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/physics2d/collider2d.h"
 #include "platform/engine/world.h"
 
 namespace ws {
@@ -10,67 +9,46 @@ namespace ws {
 void DishScene::OnFirstFrame() {
     Register();
     GameManager::Instance().*dishFlag_ = true;
-    Intro();
+    RunSteps(StepTrigger::Start, 0);
 }
 
 void DishScene::ContainerPlaced() {
+    if (lines_.placed) world().log().Debug(lines_.placed, &gameObject());
     ++counter;
-    PlacedStep(counter);
+    RunSteps(StepTrigger::Placed, counter);
 }
 
 void DishScene::Container() {
+    if (lines_.container) world().log().Debug(lines_.container, &gameObject());
     ++counter;
-    ContainerStep(counter);
+    RunSteps(StepTrigger::Switched, counter);
 }
 
 void DishScene::VegiesPlacement() {
+    if (lines_.emptied) world().log().Debug(lines_.emptied, &gameObject());
     ++Counter2;
-    PlacementStep(Counter2);
+    RunSteps(StepTrigger::Emptied, Counter2);
     Invoke("changeSortingOrder", kSortingOrderDelay);
     Invoke("VegiePlaced", kVegiePlacedDelay);
 }
 
-void DishScene::CallingSpoonActivity() { SpoonStep(); }
+void DishScene::CallingSpoonActivity() { RunSteps(StepTrigger::Dipped, Counter2); }
 
-void DishScene::changeSortingOrder() { SortingOrderStep(Counter2); }
+void DishScene::changeSortingOrder() { RunSteps(StepTrigger::Sorted, Counter2); }
 
-void DishScene::VegiePlaced() { VegiePlacedStep(Counter2); }
+void DishScene::VegiePlaced() { RunSteps(StepTrigger::Settled, Counter2); }
 
-void DishScene::CallingPs(GameObject& temp) {
-    if (SoundManager* sound = SoundManager::instance.get()) sound->HighlightAt(temp.transform().position());
-}
+void DishScene::OfferDropZone() { ws::SetColliderEnabled(ColliderToBeActive.get(), true); }
 
-void DishScene::PointHintAt(const GameObject& at) {
-    if (Indicator) Indicator->transform().SetPosition(at.transform().position());
-}
+void DishScene::CloseDropZone() { ws::SetColliderEnabled(ColliderToBeActive.get(), false); }
 
-void DishScene::ParkHint() {
-    if (Indicator) Indicator->transform().SetPosition(kHintParked);
-}
-
-void DishScene::OfferDropZone() {
-    if (ColliderToBeActive) SetColliderEnabled(*ColliderToBeActive, true);
+void DishScene::Offer(GameObject& container) {
+    Initialise(container);
+    OfferDropZone();
 }
 
 void DishScene::ShowFinalButton() {
     if (finalBtn) finalBtn->SetActive(true);
-}
-
-void DishScene::SetColliderEnabled(GameObject& object, bool enabled) {
-    if (auto* collider = object.GetComponent<Collider2D>()) collider->SetEnabled(enabled);
-}
-
-void DishScene::PlayLoop(int clip) {
-    SoundManager* sound = SoundManager::instance.get();
-    if (sound && clip < static_cast<int>(sound->LoopSound.size())) sound->PlayLoop(sound->LoopSound[static_cast<size_t>(clip)]);
-}
-
-void DishScene::StopLoop() {
-    if (SoundManager* sound = SoundManager::instance.get()) sound->StopLoop();
-}
-
-void DishScene::PlayTaskCue() {
-    if (SoundManager* sound = SoundManager::instance.get()) sound->PLayParticleAndSOund();
 }
 
 }  // namespace ws

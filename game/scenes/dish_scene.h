@@ -1,56 +1,80 @@
 #pragma once
-// What every dish scene controller shares: it registers itself and raises its dish flag on its
-// first frame, counts the calls of the interaction components (`counter` for containers and the
-// stove, `Counter2` for emptied plates) and runs the step its table lists for the new value.
+// What every dish scene controller shares: on its first frame it registers itself and raises its
+// dish flag; it counts the calls of the interaction components (`counter` for containers and the
+// stove, `Counter2` for emptied plates) and runs the rows of its step table that the new value
+// selects. A dish writes one table, in play order, each row with its step number in the recipe:
 //
-// A dish writes its steps as tables, one per entry point, and nothing else:
+//   const DishStep<Chowin> Chowin::kSteps[] = {
+//       {0, Start(),        &Chowin::Intro},
+//       {1, Placed(1),      &Chowin::FlourPoured},
+//       {3, SpoonDipped(),  &Chowin::StirDough},
+//       {5, EveryFrame(),   &Chowin::MachineButton},
+//       {7, Called("Stove_Call_In"), &Chowin::Stove_Call_In},
+//       {10, Emptied(1),    &Chowin::NoodlesTipped},
+//       {10, Sorted(1),     &Chowin::NoodlesRaised},
+//       ...
+//   };
 //
-//   static constexpr Step<Chowin> kPlaced[] = {{1, &Chowin::FlourPoured}, {2, &Chowin::WaterPoured}};
-//   void PlacedStep(int value) override { RunStep(*this, kPlaced, value); }
-//
-// A value without an entry only counts. Nothing checks the order of the calls: an extra call
-// shifts every later step, as the players of the dish would see it.
+// A row runs a plain step or starts a "then" chain (a step returning Routine). A value without a
+// row only counts. Nothing checks the order of the calls: an extra call shifts every later step,
+// as the players of the dish would see it.
 
 #include <span>
 
-#include "game/interaction/dish_controller.h"
+#include "game/interaction/controllers.h"
+#include "game/scenes/kitchen_controller.h"
 #include "game/state/game_manager.h"
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
-#include "platform/engine/math.h"
 #include "platform/engine/type_registry.h"
 
 namespace ws {
 
-class ParticleSystem;
+// What runs a row: an entry point with the counter value after its increment, one of the delayed
+// calls after an emptied plate (with Counter2 as it is when the call fires), the first frame,
+// every frame, or a delayed call by the row's own name.
+enum class StepTrigger : uint8_t { Start, Placed, Switched, Emptied, Sorted, Settled, Dipped, EveryFrame, Called };
 
-// One row of a step table: what to run when the counter reaches `value`.
-template <class D>
-struct Step {
-    int value;
-    void (D::*run)();
+struct StepWhen {
+    static constexpr int kAny = -1;
+    StepTrigger trigger;
+    int value = kAny;
+    const char* name = nullptr;  // Called: the method name the delayed call uses
 };
 
-// Runs the row of `table` for `value`; false when there is none.
-template <class D>
-bool RunStep(D& self, std::span<const Step<D>> table, int value) {
-    for (const Step<D>& step : table) {
-        if (step.value != value) continue;
-        (self.*step.run)();
-        return true;
-    }
-    return false;
-}
+constexpr StepWhen Start() { return {StepTrigger::Start}; }
+constexpr StepWhen Placed(int counter) { return {StepTrigger::Placed, counter}; }      // ContainerPlaced
+constexpr StepWhen Switched(int counter) { return {StepTrigger::Switched, counter}; }  // Container
+constexpr StepWhen Emptied(int placements) { return {StepTrigger::Emptied, placements}; }  // VegiesPlacement
+constexpr StepWhen Sorted(int placements) { return {StepTrigger::Sorted, placements}; }    // "changeSortingOrder"
+constexpr StepWhen Settled(int placements) { return {StepTrigger::Settled, placements}; }  // "VegiePlaced"
+// CallingSpoonActivity; with a value, only at that placement count.
+constexpr StepWhen SpoonDipped(int placements = StepWhen::kAny) { return {StepTrigger::Dipped, placements}; }
+constexpr StepWhen EveryFrame() { return {StepTrigger::EveryFrame}; }
+constexpr StepWhen Called(const char* method) { return {StepTrigger::Called, StepWhen::kAny, method}; }
 
-class DishScene : public Component, public DishController {
+template <class D>
+struct DishStep {
+    int number;  // the step's number in the recipe
+    StepWhen when;
+    void (D::*act)() = nullptr;
+    Routine (D::*chain)() = nullptr;
+
+    constexpr DishStep(int n, StepWhen w, void (D::*a)()) : number(n), when(w), act(a) {}
+    constexpr DishStep(int n, StepWhen w, Routine (D::*c)()) : number(n), when(w), chain(c) {}
+};
+
+// The debug lines some dishes write on every call of an entry point, before the counter is read.
+struct EntryLines {
+    const char* placed = nullptr;     // ContainerPlaced
+    const char* container = nullptr;  // Container
+    const char* emptied = nullptr;    // VegiesPlacement
+};
+
+class DishScene : public KitchenController, public DishController {
 public:
-    // Where the hint pointer waits when there is nothing to point at: outside the view.
-    static constexpr Vec3 kHintParked{8, 8, 0};
     static constexpr float kSortingOrderDelay = 0.2f;
     static constexpr float kVegiePlacedDelay = 0.5f;
 
-    // --- scene data shared by every dish ---
-    ObjectRef Indicator;           // the hint pointer
+    // --- scene data shared by every dish (Indicator, the hint, comes from KitchenController) ---
     ObjectRef ColliderToBeActive;  // the drop zone, offered again at each step that fills it
     ObjectRef finalBtn;            // inactive until the dish is done
 
@@ -69,45 +93,61 @@ public:
     int placements() const { return Counter2; }
 
 protected:
-    explicit DishScene(bool GameManager::*dishFlag) : dishFlag_(dishFlag) {}
+    DishScene(bool GameManager::*dishFlag, EntryLines lines = {}) : dishFlag_(dishFlag), lines_(lines) {}
 
-    // The skeleton's fields and named methods, under the names a dish's scene data uses.
-    template <class T>
-    static void DescribeSkeleton(TypeInfo<T>& t, const char* hint = "Indicator", const char* dropZone = "ColliderToBeActive",
-                                 const char* finalButton = "finalBtn") {
-        t.Field(hint, &DishScene::Indicator);
-        t.Field(dropZone, &DishScene::ColliderToBeActive);
-        t.Field(finalButton, &DishScene::finalBtn);
-        t.Method("changeSortingOrder", &DishScene::changeSortingOrder);
-        t.Method("VegiePlaced", &DishScene::VegiePlaced);
-    }
-
-    // --- what each dish supplies ---
-    virtual void Register() = 0;  // store this in the class-wide instance
-    virtual void Intro() {}       // the first frame's chain
-    virtual void PlacedStep(int /*counter*/) {}
-    virtual void ContainerStep(int /*counter*/) {}
-    virtual void PlacementStep(int /*Counter2*/) {}
-    virtual void SortingOrderStep(int /*Counter2*/) {}
-    virtual void VegiePlacedStep(int /*Counter2*/) {}
-    virtual void SpoonStep() {}
+    virtual void Register() = 0;  // stores the controller in its class's class-wide instance
+    // Runs the rows of the dish's table that `when` selects.
+    virtual void RunSteps(StepTrigger trigger, int value) = 0;
+    void RunEveryFrame() override { RunSteps(StepTrigger::EveryFrame, 0); }
 
     // --- for the steps ---
-    // Highlights `temp` with the selection sparkle.
-    void CallingPs(GameObject& temp);
-    void PointHintAt(const GameObject& at);
-    void ParkHint();
     void OfferDropZone();
+    void CloseDropZone();
+    // Calls `initialised` on the container and opens the drop zone: "offer the jug".
+    void Offer(GameObject& container);
     void ShowFinalButton();
-    static void SetColliderEnabled(GameObject& object, bool enabled);
-    static void PlayLoop(int clip);
-    static void StopLoop();
-    static void PlayTaskCue();
 
 private:
     bool GameManager::*dishFlag_;
+    EntryLines lines_;
     int counter = 0;
     int Counter2 = 0;
+};
+
+// The table-driven part, written once for every dish class D: D declares
+//   static std::span<const DishStep<D>> Steps();
+template <class D>
+class Dish : public DishScene {
+protected:
+    using DishScene::DishScene;
+
+    // The skeleton's fields and named methods under the names a dish's scene data uses, and the
+    // table's rows called by name.
+    template <class T>
+    static void DescribeSkeleton(TypeInfo<T>& t, const char* hint = "Indicator", const char* finalButton = "finalBtn") {
+        t.Field(hint, &KitchenController::Indicator).template Needs<HintPointer>("the hint pointer");
+        t.Field("ColliderToBeActive", &DishScene::ColliderToBeActive).Required("the drop zone");
+        t.Field(finalButton, &DishScene::finalBtn).Required("the final button");
+        t.Method("changeSortingOrder", &DishScene::changeSortingOrder);
+        t.Method("VegiePlaced", &DishScene::VegiePlaced);
+        for (const DishStep<D>& step : D::Steps()) {
+            if (step.when.trigger != StepTrigger::Called) continue;
+            if (step.act) t.Method(step.when.name, step.act);
+            else t.Method(step.when.name, step.chain);
+        }
+    }
+
+    void Register() final { D::instance = static_cast<D*>(this); }
+
+    void RunSteps(StepTrigger trigger, int value) final {
+        D& self = static_cast<D&>(*this);
+        for (const DishStep<D>& step : D::Steps()) {
+            if (step.when.trigger != trigger) continue;
+            if (step.when.value != StepWhen::kAny && step.when.value != value) continue;
+            if (step.act) (self.*step.act)();
+            else StartRoutine((self.*step.chain)());
+        }
+    }
 };
 
 }  // namespace ws

@@ -3,18 +3,24 @@
 #include <algorithm>
 #include <string>
 
+#include "game/audio/sound_manager.h"
 #include "game/flow/next_scene_calling.h"
 #include "game/interaction/ind_item2.h"
+#include "game/interaction/step_actions.h"
+#include "game/state/game_manager.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/physics2d/collider2d.h"
 #include "platform/engine/world.h"
 #include "platform/render/animator.h"
+#include "platform/engine/tween.h"
+#include "platform/engine/type_registry.h"
 #include "platform/render/sprite_renderer.h"
 
 namespace ws {
 
 namespace {
 constexpr int kSetCount = 5;  // the draw is over the first five sets, however many are authored
+constexpr float kIntoSpotSeconds = 0.25f;
 
 const std::string* SpriteOf(const GameObject& object) {
     const auto* sprite = object.GetComponent<SpriteRenderer>();
@@ -23,8 +29,12 @@ const std::string* SpriteOf(const GameObject& object) {
 
 void Offer(GameObject& item) {
     if (auto* animator = item.GetComponent<Animator>()) animator->SetEnabled(true);
-    if (auto* drag = item.GetComponent<IndITem2>()) drag->AllowToDrag = true;
-    if (auto* collider = item.GetComponent<Collider2D>()) collider->SetEnabled(true);
+    GrantDrag(item);
+    SetColliderEnabled(&item, true);
+}
+
+void PlayCue(const char* cue) {
+    if (SoundManager* sound = SoundManager::instance.get()) sound->PlayCue(cue);
 }
 }  // namespace
 
@@ -37,6 +47,7 @@ void ShopScene::Describe(TypeInfo<ShopScene>& t) {
     t.Field("AllItems", &ShopScene::AllItems);
     t.Field("Trolly", &ShopScene::Trolly);
     t.Field("FinalBTn", &ShopScene::FinalBTn);
+    t.Field("TrollySpots", &ShopScene::TrollySpots);
     t.Method("NextBtncAlling", &ShopScene::NextBtncAlling);
     t.AfterLoad(&ShopScene::CheckSceneData);
 }
@@ -85,7 +96,9 @@ bool ShopScene::CheckSceneData(LoadProblem& problem) {
     return true;
 }
 
-void ShopScene::Intro() {
+void ShopScene::OnFirstFrame() {
+    instance = this;
+    GameManager::Instance().shopScene = true;
     drawn_ = world().random().Range(0, kSetCount);
     const std::vector<ObjectRef>& set = AllItems[static_cast<size_t>(drawn_)].ITemCollection;
     for (size_t k = 0; k < set.size(); ++k) {
@@ -104,11 +117,19 @@ void ShopScene::ShopingComplete(GameObject& Obj) {
     if (Trolly) Obj.transform().SetParent(&Trolly->transform());
     ++counter;
     if (counter == kItemsBeforeFinal && FinalBTn) FinalBTn->SetActive(true);
-    if (counter != Targeted && Trolly) SetColliderEnabled(*Trolly, true);
+    if (counter != Targeted && Trolly) SetColliderEnabled(Trolly.get(), true);
+    SetInBasket(Obj);
     TickCellOf(Obj);
     for (const ObjectRef& item : SelectedObjs)
-        if (item)
-            if (auto* drag = item->GetComponent<IndITem2>()) drag->AllowToDrag = true;
+        if (item) GrantDrag(*item);
+}
+
+// Each landing takes the next spot, so the basket fills instead of stacking items on one point.
+void ShopScene::SetInBasket(GameObject& item) {
+    PlayCue("landing");
+    if (!Trolly || TrollySpots.empty()) return;
+    const Vec3 spot = TrollySpots[static_cast<size_t>(counter - 1) % TrollySpots.size()];
+    world().tweens().LocalMove(item, spot, kIntoSpotSeconds);
 }
 
 // By picture: two items of a set with the same picture tick the first matching cell.
@@ -119,6 +140,7 @@ void ShopScene::TickCellOf(GameObject& item) {
         const std::string* cellPicture = cell ? SpriteOf(*cell) : nullptr;
         if (!picture || !cellPicture || *picture != *cellPicture) continue;
         if (Transform* tick = cell->transform().GetChild(0)) tick->gameObject().SetActive(true);
+        PlayCue("tick");
         GridITem2.erase(GridITem2.begin() + static_cast<std::ptrdiff_t>(i));
         std::erase(SelectedObjs, ObjectRef(&item));
         return;

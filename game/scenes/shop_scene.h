@@ -1,16 +1,21 @@
 #pragma once
 // The shop: one of the authored shopping lists is drawn when the scene starts, its items become
-// pickable and the list's grid shows their pictures. Each item that lands in the trolley ticks
-// its cell; the fourth landing shows the button that goes on to the chosen dish.
+// pickable and the list's grid shows their pictures. Each item that lands in the trolley is set
+// in the trolley's next spot and ticks its cell; the fourth landing shows the button that goes on
+// to the chosen dish.
 
+#include <string>
 #include <vector>
 
+#include "game/interaction/controllers.h"
 #include "game/scenes/collective_items.h"
-#include "game/scenes/dish_scene.h"
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+#include "platform/engine/type_registry.h"
 
 namespace ws {
 
-class ShopScene : public DishScene {
+class ShopScene : public Component, public ShopController {
 public:
     static constexpr int kItemsBeforeFinal = 4;
 
@@ -23,11 +28,11 @@ public:
     std::vector<CollectiveItems> AllItems;  // at least five sets
     ObjectRef Trolly;                     // every item's target; landed items become its children
     ObjectRef FinalBTn;                   // inactive; its parent carries NextSceneCalling
+    std::vector<Vec3> TrollySpots;        // where landed items sit in the basket, in the trolley's space
 
-    ShopScene() : DishScene(&GameManager::shopScene) {}
     static void Describe(TypeInfo<ShopScene>& t);
-    static void ResetForNewRun() { instance = nullptr; }
 
+    void OnFirstFrame() override;
     void ShopingComplete(GameObject& Obj) override;
     const std::vector<ObjectRef>& ItemsToPick() const override { return SelectedObjs; }
     // Bound to the final button.
@@ -36,13 +41,10 @@ public:
     int drawnSet() const { return drawn_; }
     int landings() const { return counter; }
 
-protected:
-    void Register() override { instance = this; }
-    void Intro() override;
-
 private:
     bool CheckSceneData(LoadProblem& problem);
     void TickCellOf(GameObject& item);
+    void SetInBasket(GameObject& item);
 
     int counter = 0;   // landings reported
     int Targeted = 0;  // items in the drawn set

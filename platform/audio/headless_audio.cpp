@@ -39,6 +39,7 @@ Voice HeadlessAudio::Play(const AudioClip& clip, const PlayOptions& options) {
     const Voice v = pool_.Start(c, options.loop);
     channels_[static_cast<size_t>(c)] = {clip, PlayClock(), std::clamp(options.volume, 0.0f, 1.0f), options.loop,
                                          options.group};
+    if (played_.size() == kHistory) played_.pop_front();
     played_.push_back({clip.name(), now_(), options.volume, options.loop, options.group, v});
     return v;
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The silent device: nothing is heard, but every voice lasts as long as its clip would on the
-// mixer, channels are handed out as the mixer would, and each start is recorded for tests.
+// mixer, channels are handed out as the mixer would, and the latest starts are recorded for tests.
+// It is also the device of a windowed run without a sound card, which may last for hours, so the
+// record keeps only the last kHistory starts.
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +29,7 @@ public:
     const MixerLayout& layout() const override { return pool_.layout(); }
 
     // --- what tests look at ---
+    static constexpr size_t kHistory = 1024;
     struct Played {
         std::string clip;   // the clip's name
         double time = 0;    // clock time of the start
@@ -34,7 +38,8 @@ public:
         AudioGroup group = AudioGroup::Effects;
         Voice voice;
     };
-    const std::vector<Played>& played() const { return played_; }
+    // The latest starts, oldest first.
+    const std::deque<Played>& played() const { return played_; }
     int PlayingCount();
     // What a listener would hear of the voice: its volume, or 0 while its group is off or the
     // device is paused; 0 for a voice that is not playing.
@@ -57,7 +62,7 @@ private:
     std::function<double()> now_;
     ChannelPool pool_;
     std::vector<Channel> channels_;
-    std::vector<Played> played_;
+    std::deque<Played> played_;
     bool paused_ = false;
     double pausedAt_ = 0;
     double pausedTotal_ = 0;

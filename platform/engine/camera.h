@@ -6,6 +6,12 @@
 // authored at size 5 (x -8.9..8.9, y -5..5) is always fully visible: on a screen narrower than
 // that area (4:3 tablets, and 16:9 by a hair) the view grows vertically, on a wider one (21:9
 // phones) horizontally. Sizes scale the area with them: at size h it is ±1.78 h by ±h.
+//
+// From 4:3 to 21:9 the view fills the screen, so a scene shows exactly what it authors for each
+// shape (backdrops cover the widest, x ±11.67 at size 5, and the tallest, y ±6.67). Outside that
+// range (a portrait window, a screen wider than 21:9) the view keeps the nearest of those shapes
+// and is letterboxed: it fills the largest centred rectangle of that shape, and the bars beside it
+// show nothing of the scene (staging areas parked outside the view stay unseen).
 
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
@@ -23,6 +29,8 @@ struct ScreenSize {
 // and so does anything that needs a view when a scene has no camera.
 struct CameraView {
     static constexpr float kPlayAreaAspect = 8.9f / 5.0f;  // width over height of the play area
+    static constexpr float kNarrowestAspect = 4.0f / 3.0f;
+    static constexpr float kWidestAspect = 21.0f / 9.0f;
 
     Vec3 position{0, 0, -10};
     float orthographicSize = 5;
@@ -32,6 +40,10 @@ struct CameraView {
     float halfHeight() const;
     float halfWidth() const;
     Rect visibleArea() const;
+    // Where on the screen the view is shown (pixels, origin bottom-left): the whole screen from
+    // 4:3 to 21:9, the letterboxed rectangle outside that range.
+    Rect viewport() const;
+    bool letterboxed() const;
     // (pixel x, pixel y, depth) to a world point; the depth only moves z off the camera's plane.
     Vec3 ScreenToWorld(Vec3 screenPoint) const;
     // A world point to (pixel x, pixel y, depth in front of the camera).
@@ -59,6 +71,9 @@ public:
 
     void OnEnable() final;
     void OnDisable() final;
+
+private:
+    bool CheckLoaded(LoadProblem& problem);
 };
 
 }  // namespace ws

@@ -6,6 +6,7 @@
 //       co_await WaitRealSeconds(0.5f);    // real time, ignores the time scale
 //       co_await NextFrame();
 //       co_await Fill();                   // another Routine, run to its end
+//       co_await world.tweens().Move(pan, to, 0.5f);  // a tween, to the step it completes on
 //   }
 //
 // A Routine owns its coroutine frame. Started on a component it runs to its first wait at once
@@ -19,7 +20,11 @@
 
 namespace ws {
 
-enum class WaitKind : uint8_t { None, GameTime, RealTime, Frame, Until };
+// Signal: parked until the scheduler is told to wake the sequence (a tween it awaits completed).
+enum class WaitKind : uint8_t { None, GameTime, RealTime, Frame, Until, Signal };
+
+class Scheduler;
+using RoutineId = uint64_t;
 
 // Where a running sequence is parked; shared by every nested frame of one started sequence.
 struct RoutineWait {
@@ -27,9 +32,10 @@ struct RoutineWait {
     double seconds = 0;                 // GameTime/RealTime: how long, from the moment it parks
     std::function<bool()> until;        // Until: polled once a frame
     std::coroutine_handle<> leaf;       // the innermost frame to resume
+    // Who runs the sequence, for awaitables that wake it themselves.
+    Scheduler* scheduler = nullptr;
+    RoutineId id = 0;
 };
-
-using RoutineId = uint64_t;
 
 class Routine {
 public:

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
+#include "platform/engine/json_input.h"
 #include "platform/engine/scene_json.h"
 #include "platform/engine/world.h"
 
@@ -18,9 +20,15 @@ using scene_json::LoadState;
 using scene_json::Origin;
 using scene_json::Where;
 
+// Bounds on one load, far above any scene the game has: past them a file that nests or fans out
+// without end (a prefab using another many times at every level) fails at once, with the place.
+constexpr int kMaxHierarchyDepth = 64;
+constexpr int kMaxObjects = 20000;
+
 const std::vector<std::string>& EntryKeys() {
-    static const std::vector<std::string> keys = {"id",    "name",     "active",     "position", "rotation",
-                                                  "scale", "children", "components", "prefab",   "set"};
+    static const std::vector<std::string> keys = {"id",       "name",       "active",      "position",
+                                                  "rotation", "scale",      "children",    "components",
+                                                  "prefab",   "set",        "addChildren", "addComponents"};
     return keys;
 }
 
@@ -66,7 +74,9 @@ public:
     Builder(const std::filesystem::path& assetsDir, World& world) : assetsDir_(assetsDir), world_(world) {}
 
     bool Scene(std::string_view name);
-    bool Prefab(std::string_view name);
+    // `sceneChecks` off: only the prefab's own defects count. What its components need of the
+    // scene around them (a target a scene's override fills in) is checked where it is used.
+    bool Prefab(std::string_view name, bool sceneChecks);
 
     std::vector<GameObject*> roots;
     LoadState state;
@@ -107,8 +117,17 @@ private:
         Where where;
     };
     std::unordered_map<std::string, IdEntry> ids_;
-    std::vector<std::pair<Component*, Origin>> afterLoad_;  // components whose type checks itself
+    struct Check {
+        Component* component;
+        Origin origin;
+        std::optional<Where> usedAt;  // the scene's prefab use the component came from
+    };
+    std::vector<Check> afterLoad_;  // components whose type checks itself or its fields' needs
+    std::vector<Where> uses_;       // prefab uses being expanded, outermost first
+    bool sceneChecks_ = true;
     int anonymousUses_ = 0;
+    int depth_ = 0;  // of the object being built below the roots
+    int objects_ = 0;
 };
 
 const Builder::Doc* Builder::LoadDoc(const std::filesystem::path& path, const Where* usedAt) {
@@ -177,7 +196,8 @@ bool Builder::Scene(std::string_view name) {
     return ResolveReferences() && RunAfterLoadChecks();
 }
 
-bool Builder::Prefab(std::string_view name) {
+bool Builder::Prefab(std::string_view name, bool sceneChecks) {
+    sceneChecks_ = sceneChecks;
     if (!IsSafeRelativeName(name, true)) {
         state.error = "\"" + std::string(name) + "\" is not a prefab name";
         return false;
@@ -199,14 +219,17 @@ bool Builder::BuildEntry(const Json& entry, const Origin& origin, Transform* par
         Origin expandedOrigin;
         Use use;
         const size_t depth = activePrefabs_.size();
+        uses_.push_back(origin.Child("prefab").at);
         const bool ok = Expand(entry, origin, expanded, expandedOrigin, use) &&
                         BuildObject(expanded, expandedOrigin, parent, use);
+        uses_.pop_back();
         activePrefabs_.resize(depth);
         return ok;
     }
-    if (entry.contains("set"))
-        return state.Fail(origin.Child("set").at,
-                          "\"set\" changes a prefab's values; this entry uses no \"prefab\"");
+    for (const char* key : {"set", "addChildren", "addComponents"})
+        if (entry.contains(key))
+            return state.Fail(origin.Child(key).at,
+                              "\"" + std::string(key) + "\" changes a prefab's instance; this entry uses no \"prefab\"");
     Use plain;
     plain.defaultName = defaultName;
     return BuildObject(entry, origin, parent, plain);
@@ -258,9 +281,26 @@ bool Builder::Expand(const Json& use, const Origin& origin, Json& out, Origin& o
     info.defaultName = FileStem(name);
 
     for (auto& [key, value] : use.items()) {
-        if (key == "prefab" || key == "set" || key == "id") continue;
+        if (key == "prefab" || key == "set" || key == "id" || key == "addChildren" || key == "addComponents") continue;
         out[key] = value;
         outOrigin.parts[key] = origin.Child(key);
+    }
+    // Children and components a scene adds to its instance, after the prefab's own.
+    for (const auto& [addKey, listKey] : {std::pair{"addChildren", "children"}, std::pair{"addComponents", "components"}}) {
+        auto it = use.find(addKey);
+        if (it == use.end()) continue;
+        const Origin added = origin.Child(addKey);
+        if (!it->is_array())
+            return state.Fail(added.at, std::string("expected a list of ") + listKey + " to add, got " +
+                                            scene_json::Shown(*it));
+        Json& list = out[listKey];
+        if (list.is_null()) list = Json::array();
+        if (!list.is_array()) return state.Fail(added.at, std::string("the prefab's \"") + listKey + "\" is not a list");
+        Origin& listOrigin = outOrigin.Part(listKey);
+        for (size_t i = 0; i < it->size(); ++i) {
+            listOrigin.parts[std::to_string(list.size())] = added.Child(i);
+            list.push_back((*it)[i]);
+        }
     }
     if (auto it = use.find("set"); it != use.end()) {
         const Origin set = origin.Child("set");
@@ -282,6 +322,8 @@ bool Builder::ApplySet(Json& entry, Origin& origin, const std::string& path, con
         if (dot == std::string::npos) break;
         start = dot + 1;
     }
+    if (segments.size() > json_input::kMaxDepth)
+        return state.Fail(valueOrigin.at, "a path of more than " + std::to_string(json_input::kMaxDepth) + " steps");
     for (auto& s : segments)
         if (s.empty())
             return state.Fail(valueOrigin.at,
@@ -299,6 +341,22 @@ bool Builder::ApplySet(Json& entry, Origin& origin, const std::string& path, con
         std::string key = segments[i];
         const bool last = i + 1 == segments.size();
         At next = At::Value;
+        if (at == At::Entry && i > 0 && node->is_object() && node->contains("prefab")) {
+            // A child that is a prefab use of its own is not expanded yet: the rest of the path
+            // joins that use's overrides, so it changes one value of the child's prefab rather
+            // than replacing a whole key of it.
+            std::string rest = key;
+            for (size_t j = i + 1; j < segments.size(); ++j) rest += "." + segments[j];
+            if (key == "prefab" || key == "set" || key == "id")
+                return state.Fail(valueOrigin.at, "\"" + key + "\" of a nested prefab use cannot be set");
+            Json& overrides = (*node)["set"];
+            if (overrides.is_null()) overrides = Json::object();
+            if (!overrides.is_object())
+                return state.Fail(valueOrigin.at, "\"" + walked + ".set\" is not an object of overrides");
+            overrides[rest] = value;
+            nodeOrigin->Part("set").parts[rest] = valueOrigin;
+            return true;
+        }
         if (node->is_object()) {
             if (at == At::Entry && !node->contains(key) && !IsEntryKey(key) && !Shorthand(key)) {
                 // A component by its type name.
@@ -366,11 +424,15 @@ bool Builder::ApplySet(Json& entry, Origin& origin, const std::string& path, con
 
 bool Builder::BuildObject(const Json& entry, const Origin& origin, Transform* parent, const Use& use) {
     for (auto& [key, value] : entry.items()) {
-        if (key == "prefab" || key == "set") continue;  // the using entry's; handled by Expand
+        if (key == "prefab" || key == "set" || key == "addChildren" || key == "addComponents")
+            continue;  // the using entry's; handled by Expand
         if (!IsEntryKey(key) && !Shorthand(key))
             return state.Fail(origin.Child(key).at, "unknown key \"" + key + "\" in an object entry" +
                                                         scene_json::NearMatch(key, EntryKeys()));
     }
+    if (++objects_ > kMaxObjects)
+        return state.Fail(origin.at, "more than " + std::to_string(kMaxObjects) +
+                                         " objects in one scene (do prefabs use each other over and over?)");
     std::string name = use.defaultName;
     if (auto it = entry.find("name"); it != entry.end()) {
         if (!it->is_string())
@@ -435,8 +497,13 @@ bool Builder::BuildObject(const Json& entry, const Origin& origin, Transform* pa
         const Origin list = origin.Child("children");
         if (!it->is_array())
             return state.Fail(list.at, "expected a list of object entries, got " + scene_json::Shown(*it));
+        if (!it->empty() && depth_ + 1 >= kMaxHierarchyDepth)
+            return state.Fail(list.at, "objects nested more than " + std::to_string(kMaxHierarchyDepth) +
+                                           " levels deep");
+        ++depth_;
         for (size_t i = 0; i < it->size(); ++i)
             if (!BuildEntry((*it)[i], list.Child(i), &object.transform(), "GameObject")) return false;
+        --depth_;
     }
     return true;
 }
@@ -451,19 +518,16 @@ bool Builder::ApplyTransform(GameObject& object, const std::string& key, const J
         t.SetLocalPosition({v[0], v[1], v[2]});
     } else if (key == "rotation") {
         float v[3] = {0, 0, 0};
-        if (value.is_number())
-            v[2] = value.get<float>();
-        else if (!scene_json::ReadVec(value, 2, 3, v))
+        if (!(value.is_number() ? json_input::ToFloat(value, v[2]) : scene_json::ReadVec(value, 2, 3, v)))
             return state.Fail(origin.at, "expected degrees about z, or [x, y, z] in degrees, got " +
                                              scene_json::Shown(value));
         t.SetLocalEulerAngles({v[0], v[1], v[2]});
     } else {
         float v[3] = {1, 1, 1};
-        if (value.is_number())
-            v[0] = v[1] = v[2] = value.get<float>();
-        else if (!scene_json::ReadVec(value, 2, 3, v))
+        if (!(value.is_number() ? json_input::ToFloat(value, v[0]) : scene_json::ReadVec(value, 2, 3, v)))
             return state.Fail(origin.at,
                               "expected a number, [x, y] or [x, y, z], got " + scene_json::Shown(value));
+        if (value.is_number()) v[1] = v[2] = v[0];
         t.SetLocalScale({v[0], v[1], v[2]});
     }
     return true;
@@ -489,7 +553,11 @@ bool Builder::AddComponent(GameObject& object, const TypeInfoBase& type, const J
         }
         if (!scene_json::WriteField(state, type, self, key, value, origin.Child(key))) return false;
     }
-    if (type.afterLoad) afterLoad_.emplace_back(&component, origin);
+    if (sceneChecks_ && (type.afterLoad || type.HasFieldNeeds())) {
+        std::optional<Where> usedAt;
+        if (!uses_.empty()) usedAt = uses_.front();
+        afterLoad_.push_back({&component, origin, std::move(usedAt)});
+    }
     return true;
 }
 
@@ -509,6 +577,7 @@ bool Builder::Camera(const Json& camera, const Origin& origin) {
             return false;
         }
     }
+    if (type->afterLoad) afterLoad_.push_back({&component, origin, std::nullopt});
     return true;
 }
 
@@ -523,6 +592,7 @@ bool Builder::RegisterId(const std::string& id, GameObject& object, const Where&
 bool Builder::ResolveReferences() {
     for (const scene_json::PendingRef& ref : state.refs) {
         auto it = ids_.find(ref.id);
+        if (it == ids_.end() && ref.sceneWide && !sceneChecks_) continue;  // a using scene provides it
         if (it == ids_.end()) {
             // Suggest what could be written here: ids of the same scope, and ones inside a
             // prefab instance that end the same ("handle" -> "knife/handle").
@@ -565,9 +635,12 @@ bool Builder::ResolveReferences() {
 }
 
 bool Builder::RunAfterLoadChecks() {
-    for (auto& [component, origin] : afterLoad_) {
+    for (auto& [component, origin, usedAt] : afterLoad_) {
         LoadProblem problem;
-        if (component->type()->afterLoad(*component, problem)) continue;
+        const TypeInfoBase& type = *component->type();
+        if (type.CheckFieldNeeds(type.self(component), problem) &&
+            (!type.afterLoad || type.afterLoad(*component, problem)))
+            continue;
         Origin at = origin;
         for (size_t start = 0; start < problem.path.size();) {
             size_t slash = problem.path.find('/', start);
@@ -575,6 +648,9 @@ bool Builder::RunAfterLoadChecks() {
             if (slash > start) at = at.Child(problem.path.substr(start, slash - start));
             start = slash + 1;
         }
+        // A fault found in a prefab's file while building a scene: say which use brought it in.
+        if (usedAt && at.at.file != usedAt->file)
+            problem.message += " (in the prefab used at " + scene_json::Place(*usedAt) + ")";
         return state.Fail(at.at, problem.message);
     }
     afterLoad_.clear();
@@ -621,13 +697,14 @@ StagedScene SceneFiles::Build(World& world, std::string_view sceneName) {
     return {std::string(sceneName), std::move(builder.roots), std::move(builder.state.error)};
 }
 
-StagedScene SceneFiles::BuildPrefab(World& world, std::string_view prefabName) {
+StagedScene SceneFiles::BuildPrefab(World& world, std::string_view prefabName, bool sceneChecks) {
     Builder builder(assetsDir_, world);
-    builder.Prefab(prefabName);
+    builder.Prefab(prefabName, sceneChecks);
     return {std::string(prefabName), std::move(builder.roots), std::move(builder.state.error)};
 }
 
-std::vector<std::string> ValidateAll(const std::filesystem::path& assetsDir) {
+std::vector<std::string> ValidateAll(const std::filesystem::path& assetsDir,
+                                     const std::function<void(World&)>& prepare) {
     std::vector<std::string> errors;
     SceneFiles files(assetsDir);
     if (!files.buildListError().empty()) errors.push_back(files.buildListError());
@@ -653,12 +730,14 @@ std::vector<std::string> ValidateAll(const std::filesystem::path& assetsDir) {
     std::sort(prefabs.begin(), prefabs.end());
 
     World scratch;
+    if (prepare) prepare(scratch);
     auto check = [&](StagedScene staged) {
         for (GameObject* root : staged.roots) scratch.Discard(*root);
         if (!staged.error.empty()) errors.push_back(std::move(staged.error));
     };
     for (const std::string& scene : scenes) check(files.Build(scratch, scene));
-    for (const std::string& prefab : prefabs) check(files.BuildPrefab(scratch, prefab));
+    // Scenes check their prefab uses in full; on its own a prefab answers for its own defects.
+    for (const std::string& prefab : prefabs) check(files.BuildPrefab(scratch, prefab, false));
     return errors;
 }
 

@@ -24,6 +24,8 @@
 //   "prefab"      "folder/name": the entry is the prefab's entry with these changes, in order:
 //                 every other key of the using entry replaces the prefab's key of that name
 //                 (a "children" or "components" list there replaces the prefab's whole list);
+//                 then "addChildren": [ entries ] and "addComponents": [ components ] append to the
+//                 prefab's lists (what the scene writes there resolves among the scene's ids);
 //                 then "set": { "path": value } replaces single values. A path is dotted:
 //                 "name", "position.1", "sprite.image", "components.0.Speed", or, at an object
 //                 entry, a component type name for the first component of that type:
@@ -41,7 +43,9 @@
 // becomes "shelf/handle" (the prefab's root id, if any, too). A "#handle" written in the
 // prefab resolves inside that instance; a "#x" written in the scene (including in the
 // use's overrides) resolves among the scene's ids, so "#shelf/handle" reaches into the
-// instance. A use without an id gets a scope that nothing outside can name.
+// instance. A use without an id gets a scope that nothing outside can name. "#/x" names the
+// scene's own id "x" from anywhere, so a prefab can reach what every scene using it provides
+// (the kitchen prefabs' "#/hint").
 //
 // The scene's "camera" block sets up a "Main Camera" object when a component type named
 // "Camera" is registered: "position" and "rotation" go to its transform, the other keys are
@@ -52,9 +56,12 @@
 // other, placed at the offending value.
 //
 // Every error is one line: "<file> at <JSON pointer>: <what was expected>", or
-// "<file> at line L, column C: malformed JSON: ..."; the first error stops the load.
+// "<file> at line L, column C: malformed JSON: ..."; the first error stops the load. A file nested
+// more than 64 levels deep, objects more than 64 levels deep or a load of more than 20000 objects
+// is an error too.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,8 +82,9 @@ public:
     // Builds the scene's objects staged, the camera object first. On an error the roots built
     // so far are returned with it, for the caller to discard (as SceneManager::LoadNow does).
     StagedScene Build(World& world, std::string_view sceneName) override;
-    // A prefab on its own, staged, with the same contract (for checks and tools).
-    StagedScene BuildPrefab(World& world, std::string_view prefabName);
+    // A prefab on its own, staged, with the same contract (for checks and tools). Without
+    // `sceneChecks` only its own defects fail it, not what it expects a using scene to fill in.
+    StagedScene BuildPrefab(World& world, std::string_view prefabName, bool sceneChecks = true);
 
 private:
     std::filesystem::path assetsDir_;
@@ -85,8 +93,11 @@ private:
 };
 
 // Builds the build list's scenes, any other scene file and every prefab in a scratch world, and
-// returns one error line per bad file; empty when everything loads. Note that the scratch world,
-// like every World, starts with clean class-wide state.
-std::vector<std::string> ValidateAll(const std::filesystem::path& assetsDir);
+// returns one error line per bad file; empty when everything loads. A prefab is checked in full
+// through each scene's use of it, and on its own for its own defects only. Note that the scratch world,
+// like every World, starts with clean class-wide state. `prepare`, when given, readies it first
+// with the services the components' own load checks use (the image library, for sprites).
+std::vector<std::string> ValidateAll(const std::filesystem::path& assetsDir,
+                                     const std::function<void(World&)>& prepare = {});
 
 }  // namespace ws

@@ -3,26 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+
+#include "platform/engine/json_input.h"
 
 namespace ws::scene_json {
 
 namespace {
-
-std::string EscapeToken(std::string_view token) {
-    std::string out;
-    out.reserve(token.size());
-    for (char ch : token) {
-        if (ch == '~')
-            out += "~0";
-        else if (ch == '/')
-            out += "~1";
-        else
-            out += ch;
-    }
-    return out;
-}
 
 std::string Lower(std::string_view s) {
     std::string out(s);
@@ -43,27 +29,6 @@ size_t EditDistance(std::string_view a, std::string_view b) {
         }
     }
     return row[b.size()];
-}
-
-bool ReadInt(const Json& value, long long& out) {
-    if (value.is_number_integer() && !value.is_number_unsigned()) {
-        out = value.get<long long>();
-        return true;
-    }
-    if (value.is_number_unsigned()) {
-        const auto u = value.get<unsigned long long>();
-        if (u > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) return false;
-        out = static_cast<long long>(u);
-        return true;
-    }
-    if (value.is_number_float()) {
-        // 3.0 is an integer; 3.5 is not.
-        const double d = value.get<double>();
-        if (!std::isfinite(d) || std::trunc(d) != d || std::fabs(d) > 9.0e18) return false;
-        out = static_cast<long long>(d);
-        return true;
-    }
-    return false;
 }
 
 int HexDigit(char ch) {
@@ -102,10 +67,12 @@ bool Expected(LoadState& state, const Origin& origin, const FieldType& type, con
     return state.Fail(origin.at, "expected " + type.Describe() + ", got " + Shown(value));
 }
 
-// "#id" or "#scope/id" into the id as written; false when malformed.
-bool ParseRef(const std::string& text, std::string& id) {
+// "#id", "#scope/id" or "#/id" into the id as written; false when malformed. `sceneWide` is set
+// for "#/id": an id of the scene itself, whoever writes it (a kit prefab's hint pointer).
+bool ParseRef(const std::string& text, std::string& id, bool& sceneWide) {
     if (text.size() < 2 || text[0] != '#') return false;
-    id = text.substr(1);
+    sceneWide = text[1] == '/';
+    id = text.substr(sceneWide ? 2 : 1);
     size_t start = 0;
     while (true) {
         const size_t slash = id.find('/', start);
@@ -126,16 +93,17 @@ bool WriteRef(LoadState& state, const FieldType& type, void* field, const Json& 
         return true;
     }
     std::string id;
-    if (!value.is_string() || !ParseRef(value.get_ref<const std::string&>(), id)) {
+    bool sceneWide = false;
+    if (!value.is_string() || !ParseRef(value.get_ref<const std::string&>(), id, sceneWide)) {
         return state.Fail(origin.at, "expected " + type.Describe() + " or null, got " + Shown(value));
     }
-    state.refs.push_back({field, &type, JoinId(origin.at.scope, id), id, origin.at});
+    state.refs.push_back({field, &type, sceneWide ? id : JoinId(origin.at.scope, id), id, origin.at, sceneWide});
     return true;
 }
 
 }  // namespace
 
-Where Where::Child(std::string_view key) const { return {file, pointer + "/" + EscapeToken(key), scope}; }
+Where Where::Child(std::string_view key) const { return {file, pointer + "/" + json_input::PointerStep(key), scope}; }
 
 Origin Origin::Child(std::string_view key) const {
     if (auto it = parts.find(key); it != parts.end()) return it->second;
@@ -161,13 +129,7 @@ std::string Located(const Where& where, std::string_view message) {
     return out;
 }
 
-std::string Shown(const Json& value) {
-    if (value.is_object()) return "an object";
-    if (value.is_array()) return "a list of " + std::to_string(value.size());
-    std::string text = value.dump();
-    if (text.size() > 40) text = text.substr(0, 37) + "...";
-    return text;
-}
+std::string Shown(const Json& value) { return json_input::Shown(value); }
 
 std::string NearMatch(std::string_view word, const std::vector<std::string>& candidates) {
     const std::string lower = Lower(word);
@@ -197,36 +159,15 @@ bool IsValidId(std::string_view id) {
 
 bool ReadJsonFile(const std::filesystem::path& path, const std::string& label, Json& out,
                   std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = label + ": no such file";
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    try {
-        out = Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
-        // nlohmann writes "[json.exception.parse_error.101] parse error at line 3, column 5: detail".
-        std::string what = e.what();
-        const size_t at = what.find("at line ");
-        if (at != std::string::npos) {
-            const size_t colon = what.find(": ", at);
-            error = label + " at " + what.substr(at + 3, colon - at - 3) + ": malformed JSON: " +
-                    (colon == std::string::npos ? std::string() : what.substr(colon + 2));
-        } else {
-            error = label + ": malformed JSON: " + what;
-        }
-        return false;
-    }
-    return true;
+    return json_input::ReadFile(path, label, out, error);
 }
 
 bool ReadVec(const Json& value, size_t minCount, size_t maxCount, float out[3]) {
     if (!value.is_array() || value.size() < minCount || value.size() > maxCount) return false;
+    float v[3] = {out[0], out[1], out[2]};
     for (size_t i = 0; i < value.size(); ++i)
-        if (!value[i].is_number()) return false;
-    for (size_t i = 0; i < value.size(); ++i) out[i] = value[i].get<float>();
+        if (!json_input::ToFloat(value[i], v[i])) return false;
+    std::copy(v, v + 3, out);
     return true;
 }
 
@@ -245,14 +186,15 @@ bool WriteValue(LoadState& state, const FieldType& type, void* field, const Json
             return true;
         case FieldKind::Int: {
             long long i = 0;
-            if (!ReadInt(value, i)) return state.Fail(origin.at, "expected an integer, got " + Shown(value));
+            if (!json_input::ToInteger(value, i)) return state.Fail(origin.at, "expected an integer, got " + Shown(value));
             if (!type.setInt(field, i))
                 return state.Fail(origin.at, "integer " + Shown(value) + " is out of range for this field");
             return true;
         }
         case FieldKind::Float:
             if (!value.is_number()) return Expected(state, origin, type, value);
-            type.setFloat(field, value.get<double>());
+            if (!type.setFloat(field, value.get<double>()))
+                return state.Fail(origin.at, "number " + Shown(value) + " is out of range for this field");
             return true;
         case FieldKind::String:
             if (!value.is_string()) return Expected(state, origin, type, value);
@@ -287,7 +229,7 @@ bool WriteValue(LoadState& state, const FieldType& type, void* field, const Json
                         return true;
                     }
                 }
-            } else if (long long i = 0; ReadInt(value, i)) {
+            } else if (long long i = 0; json_input::ToInteger(value, i)) {
                 const bool listed = std::any_of(type.enumValues.begin(), type.enumValues.end(),
                                                 [i](const auto& e) { return e.second == i; });
                 if ((type.enumValues.empty() || listed) && i >= std::numeric_limits<int>::min() &&

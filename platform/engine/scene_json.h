@@ -67,6 +67,7 @@ struct PendingRef {
     std::string id;         // full id, scope applied
     std::string written;    // the id as written, for messages
     Where where;
+    bool sceneWide = false;  // "#/id": left to a using scene when a prefab is checked on its own
 };
 
 // The state of one load: the first error, and the references still to resolve.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/game_object.h"
 #include "platform/engine/type_registry.h"
 #include "platform/engine/world.h"
 
@@ -88,6 +89,8 @@ RoutineId Scheduler::Start(Component& owner, Routine routine) {
     s->owner = SlotOf(owner);
     s->routine = std::move(routine);
     s->wait = RoutineWait{};
+    s->wait.scheduler = this;
+    s->wait.id = s->id;
     s->stopped = false;
     Sequence& ref = *s;
     sequences_.push_back(std::move(s));
@@ -116,6 +119,28 @@ void Scheduler::Park(Sequence& s) {
         case WaitKind::GameTime: s.wakeAt = t.time + s.wait.seconds; break;
         case WaitKind::RealTime: s.wakeAt = t.unscaledTime + s.wait.seconds; break;
         default: s.wakeAt = 0; break;
+    }
+}
+
+void Scheduler::Wake(RoutineId id) {
+    for (auto& s : sequences_) {
+        if (s->id != id) continue;
+        if (s->stopped || s->wait.kind != WaitKind::Signal) return;
+        const Component* owner = world_.ResolveComponent(s->owner);
+        if (!owner || owner->gameObject().destroyRequested() || !owner->gameObject().activeInHierarchy()) {
+            // Going with its owner: the chain ends here, as the tween's "then" would have.
+            s->stopped = true;
+            s->routine = Routine{};
+            s->wait.until = nullptr;
+            return;
+        }
+        if (s->running) {
+            // It woke itself (a tween it awaits was completed from inside it): next frame.
+            s->wait.kind = WaitKind::Frame;
+            return;
+        }
+        if (Step(*s)) Park(*s);
+        return;
     }
 }
 
@@ -165,6 +190,7 @@ void Scheduler::RunRoutines() {
             case WaitKind::GameTime: ready = t.time + kEpsilon >= s.wakeAt; break;
             case WaitKind::RealTime: ready = t.unscaledTime + kEpsilon >= s.wakeAt; break;
             case WaitKind::Until: ready = !s.wait.until || s.wait.until(); break;
+            case WaitKind::Signal: ready = false; break;
             case WaitKind::Frame:
             case WaitKind::None: ready = true; break;
         }

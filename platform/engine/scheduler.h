@@ -27,6 +27,9 @@ public:
     size_t pendingCalls() const;
 
     RoutineId Start(Component& owner, Routine routine);
+    // Resumes a sequence parked on a signal at once, inside the caller's step: a tween completion
+    // goes on with its "then" on the very step the tween ends.
+    void Wake(RoutineId id);
     void Stop(RoutineId id);
     void StopAll(const Component& owner);
     size_t runningRoutines() const;

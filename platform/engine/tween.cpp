@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/engine/game_object.h"
+#include "platform/engine/scheduler.h"
 #include "platform/engine/world.h"
 
 namespace ws {
@@ -167,6 +168,15 @@ Tween& Tween::Unscaled(bool on) {
 }
 
 bool Tween::IsActive() const { return owner_ && owner_->Get(id_); }
+
+void Tween::await_suspend(std::coroutine_handle<Routine::promise_type> h) {
+    RoutineWait* wait = h.promise().wait;
+    if (!wait) return;
+    wait->kind = WaitKind::Signal;
+    wait->leaf = h;
+    if (!wait->scheduler) return;
+    OnComplete([scheduler = wait->scheduler, id = wait->id] { scheduler->Wake(id); });
+}
 
 void Tween::Kill(bool complete) {
     Tweens::Record* r = owner_ ? owner_->Get(id_) : nullptr;
@@ -381,6 +391,13 @@ void Tweens::KillAll() {
 size_t Tweens::ActiveCount() const {
     return static_cast<size_t>(std::count_if(active_.begin(), active_.end(),
                                              [this](uint32_t i) { return records_[i].live(); }));
+}
+
+size_t Tweens::ActiveCount(const GameObject& target) const {
+    const SlotId slot = target.slot();
+    return static_cast<size_t>(std::count_if(active_.begin(), active_.end(), [this, slot](uint32_t i) {
+        return records_[i].live() && records_[i].target == slot;
+    }));
 }
 
 // --- running ---

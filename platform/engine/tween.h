@@ -17,6 +17,7 @@
 
 #include "platform/engine/handle.h"
 #include "platform/engine/math.h"
+#include "platform/engine/routine.h"
 
 namespace ws {
 
@@ -55,6 +56,14 @@ public:
     // Stops the tween where it is; with complete, jumps to the end and runs the completion action
     // (an endless tween jumps to the end of its current play and has no completion).
     void Kill(bool complete = false);
+
+    // Awaited in a timed sequence, the tween is the sequence's "then": the sequence goes on in the
+    // tween's completion, on the very step it ends. A tween that is killed, or whose object goes,
+    // never completes, and the sequence ends there with it (the tween's own completion action is
+    // replaced by the wake-up).
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h);
+    void await_resume() const noexcept {}
 
 private:
     friend class Tweens;
@@ -101,6 +110,8 @@ public:
     Vec3 ScaleAhead(const GameObject& target) const;
     void KillAll();
     size_t ActiveCount() const;
+    // The tweens running on one object, delayed ones included.
+    size_t ActiveCount(const GameObject& target) const;
 
     // Step 8 of the frame.
     void Advance(double gameDelta, double realDelta);

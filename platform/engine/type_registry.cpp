@@ -34,6 +34,27 @@ const FieldInfo* TypeInfoBase::FindField(std::string_view field) const {
     return nullptr;
 }
 
+bool TypeInfoBase::HasFieldNeeds() const {
+    for (auto& f : fields)
+        if (!f.needs.empty()) return true;
+    return false;
+}
+
+bool TypeInfoBase::CheckFieldNeeds(const void* object, LoadProblem& problem) const {
+    for (const FieldInfo& f : fields) {
+        if (f.needs.empty()) continue;
+        const void* value = f.address(const_cast<void*>(object));
+        for (const FieldNeed& need : f.needs) {
+            if (need.met(value)) continue;
+            problem.path = f.name;
+            const std::string role = f.role.empty() ? "\"" + f.name + "\"" : f.role;
+            problem.message = name + " needs " + role + (need.what.empty() ? "" : ": " + need.what);
+            return false;
+        }
+    }
+    return true;
+}
+
 const MethodInfo* TypeInfoBase::FindMethod(std::string_view method) const {
     for (auto& m : methods)
         if (m.name == method) return &m;

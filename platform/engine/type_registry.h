@@ -20,21 +20,33 @@
 #include <vector>
 
 #include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
 
 namespace ws {
 
 enum class FieldKind { Bool, Int, Float, String, Vec2, Vec3, Color, Enum, List, Object, Component, Record };
 
+namespace detail {
+template <class F>
+struct IsVector : std::false_type {};
+template <class E, class A>
+struct IsVector<std::vector<E, A>> : std::true_type {};
+template <class F>
+struct IsRef : std::false_type {};
+template <class C>
+struct IsRef<Ref<C>> : std::true_type {};
+}  // namespace detail
+
 struct TypeInfoBase;
 
 // What a field holds, and how the loader reaches into a value of that type.
 struct FieldType {
     FieldKind kind = FieldKind::Int;
-    // Int and Float: store a scene value at the field's own width; setInt is false when the
-    // value does not fit.
+    // Int and Float: store a scene value at the field's own width; false when the value does
+    // not fit.
     std::function<bool(void* value, long long)> setInt;
-    std::function<void(void* value, double)> setFloat;
+    std::function<bool(void* value, double)> setFloat;
     // Enum: the names scene data may use (an int is accepted too).
     std::vector<std::pair<std::string, int>> enumValues;
     std::function<void(void* value, int)> setEnum;
@@ -52,10 +64,25 @@ struct FieldType {
     std::string Describe() const;  // "float", "list of vec3", "ToolDrag component", ...
 };
 
+namespace detail {
+template <class F>
+FieldType FieldTypeOf();
+}  // namespace detail
+
+// What scene data must put into a field for its component to work, said where the field is
+// described. The loader checks every need once the scene's references are resolved and reports
+// an unmet one at the field: "... needs the pot: an object with IndItem".
+struct FieldNeed {
+    std::function<bool(const void* value)> met;
+    std::string what;  // "an object with IndItem", "at least 4 children"
+};
+
 struct FieldInfo {
     std::string name;
     FieldType type;
     std::function<void*(void* self)> address;  // self: the object as returned by TypeInfoBase::Self
+    std::string role;                           // what the field is for, in messages: "the pot"
+    std::vector<FieldNeed> needs;
 };
 
 enum class ArgKind { None, Int, String };
@@ -92,23 +119,92 @@ struct TypeInfoBase {
     const FieldInfo* FindField(std::string_view field) const;
     const MethodInfo* FindMethod(std::string_view method) const;
     bool IsComponent() const { return static_cast<bool>(create); }
+    bool HasFieldNeeds() const;
+    // The first field whose needs `object` (as returned by `self`) does not meet; true when all are.
+    bool CheckFieldNeeds(const void* object, LoadProblem& problem) const;
 };
 
 template <class T>
 struct TypeInfo;
 
-namespace detail {
+// Returned by TypeInfo::Field to say what the field must hold:
+//
+//   t.Field("BowlContainer", &Chowin::BowlContainer).Needs<IndItem>("the pot");
+//   t.Field("Bowl", &Chowin::Bowl).Needs<PouringUsingBowl>("the mixing bowl").Children(4);
+//
+// Object references, component references and lists of either take Required and Needs (each
+// element of a list); object references take Children; lists and strings take AtLeast.
 template <class F>
-struct IsVector : std::false_type {};
-template <class E, class A>
-struct IsVector<std::vector<E, A>> : std::true_type {};
-template <class F>
-struct IsRef : std::false_type {};
-template <class C>
-struct IsRef<Ref<C>> : std::true_type {};
-template <class F>
-FieldType FieldTypeOf();
-}  // namespace detail
+class FieldSpec {
+public:
+    explicit FieldSpec(FieldInfo& field) : field_(field) {}
+
+    FieldSpec& Required(std::string role = {}) {
+        Role(std::move(role));
+        Add([](const F& v) {
+            if constexpr (std::is_same_v<F, std::string>) return !v.empty();
+            else return Each(v, [](const GameObject*) { return true; });
+        }, "");
+        return *this;
+    }
+    template <class C>
+    FieldSpec& Needs(std::string role = {}) {
+        Role(std::move(role));
+        Add([](const F& v) { return Each(v, [](const GameObject* o) { return o->GetComponent<C>() != nullptr; }); },
+            std::string("an object with ") + ComponentName<C>());
+        return *this;
+    }
+    FieldSpec& Children(size_t count, std::string role = {}) {
+        Role(std::move(role));
+        Add([count](const F& v) {
+            return Each(v, [count](const GameObject* o) { return static_cast<size_t>(o->transform().childCount()) >= count; });
+        }, "an object with at least " + std::to_string(count) + " children");
+        return *this;
+    }
+    FieldSpec& AtLeast(size_t count, std::string role = {}) {
+        Role(std::move(role));
+        Add([count](const F& v) { return v.size() >= count; }, "at least " + std::to_string(count) + " entries");
+        return *this;
+    }
+
+private:
+    template <class C>
+    static std::string ComponentName();
+
+    // True when the reference (or every reference of the list) is set and `test` holds for its object.
+    template <class Test>
+    static bool Each(const F& value, Test test) {
+        if constexpr (detail::IsVector<F>::value) {
+            for (const auto& element : value)
+                if (!OneRef(element, test)) return false;
+            return true;
+        } else {
+            return OneRef(value, test);
+        }
+    }
+    template <class R, class Test>
+    static bool OneRef(const R& ref, Test test) {
+        if constexpr (std::is_same_v<R, ObjectRef>) {
+            return ref && test(ref.get());
+        } else if constexpr (detail::IsRef<R>::value) {
+            return ref && test(&ref->gameObject());
+        } else {
+            static_assert(detail::IsRef<R>::value, "this need is for object and component references");
+            return false;
+        }
+    }
+    void Role(std::string role) {
+        if (!role.empty()) field_.role = std::move(role);
+    }
+    template <class Met>
+    void Add(Met met, std::string what) {
+        field_.needs.push_back({[met](const void* value) { return met(*static_cast<const F*>(value)); },
+                                std::move(what)});
+    }
+
+    FieldInfo& field_;
+};
+
 
 // Enum names for scene data: specialise EnumNames<E>::values, or fall back to plain ints.
 template <class E>
@@ -146,7 +242,7 @@ private:
 template <class T>
 struct TypeInfo : TypeInfoBase {
     template <class F, class Owner>
-    TypeInfo& Field(std::string fieldName, F Owner::* member) {
+    FieldSpec<F> Field(std::string fieldName, F Owner::* member) {
         static_assert(std::is_base_of_v<Owner, T>);
         FieldInfo f;
         f.name = std::move(fieldName);
@@ -155,12 +251,19 @@ struct TypeInfo : TypeInfoBase {
             return &(static_cast<T*>(object)->*member);
         };
         fields.push_back(std::move(f));
-        return *this;
+        return FieldSpec<F>(fields.back());
     }
     template <class Owner>
     TypeInfo& Method(std::string methodName, void (Owner::*fn)()) {
         methods.push_back({std::move(methodName), ArgKind::None,
                            [fn](ws::Component& c, const MethodArg&) { (AsT(c).*fn)(); }});
+        return *this;
+    }
+    // A timed sequence called by name: the call starts it on the component.
+    template <class Owner>
+    TypeInfo& Method(std::string methodName, Routine (Owner::*fn)()) {
+        methods.push_back({std::move(methodName), ArgKind::None,
+                           [fn](ws::Component& c, const MethodArg&) { c.StartRoutine((AsT(c).*fn)()); }});
         return *this;
     }
     template <class Owner>
@@ -251,7 +354,13 @@ FieldType FieldTypeOf() {
         };
     } else if constexpr (std::is_floating_point_v<F>) {
         t.kind = FieldKind::Float;
-        t.setFloat = [](void* v, double d) { *static_cast<F*>(v) = static_cast<F>(d); };
+        t.setFloat = [](void* v, double d) {
+            // Narrowing a value beyond the type's range is undefined, not infinity.
+            const bool fits = !(d > static_cast<double>(std::numeric_limits<F>::max()) ||
+                                d < static_cast<double>(std::numeric_limits<F>::lowest()));
+            if (fits) *static_cast<F*>(v) = static_cast<F>(d);
+            return fits;
+        };
     } else if constexpr (std::is_same_v<F, std::string>) t.kind = FieldKind::String;
     else if constexpr (std::is_same_v<F, Vec2>) t.kind = FieldKind::Vec2;
     else if constexpr (std::is_same_v<F, Vec3>) t.kind = FieldKind::Vec3;
@@ -288,5 +397,12 @@ FieldType FieldTypeOf() {
     return t;
 }
 }  // namespace detail
+
+template <class F>
+template <class C>
+std::string FieldSpec<F>::ComponentName() {
+    const TypeInfoBase* info = TypeRegistry::Global().template Of<C>();
+    return info ? info->name : std::string("its component");
+}
 
 }  // namespace ws

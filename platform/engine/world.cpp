@@ -363,14 +363,27 @@ void World::RunFixedSteps() {
 }
 
 void World::Frame(double realDeltaSeconds) {
+    const bool paused = appPaused();
     ++time_.frameCount;
     time_.unscaledDeltaTime = realDeltaSeconds;
     time_.unscaledTime += realDeltaSeconds;
-    time_.deltaTime = std::min(realDeltaSeconds, time_.maximumDeltaTime) * time_.timeScale;
+    time_.deltaTime = paused ? 0 : std::min(realDeltaSeconds, time_.maximumDeltaTime) * time_.timeScale;
     time_.time += time_.deltaTime;
 
     mainThread_.Drain();                                      // 1
     for (auto& s : systems_) s->ReadInput(*this);             // 2
+    if (!paused) RunGameSteps(realDeltaSeconds);              // 3 to 8
+    ProcessDestroyQueue();                                    // 9
+    if (scenes_.loadPending()) {
+        scenes_.ApplyPending();
+        ProcessDestroyQueue();
+    }
+    Compact();
+    for (auto& s : systems_) s->LateFrame(*this);
+    for (auto& s : systems_) s->Render(*this);                // 10
+}
+
+void World::RunGameSteps(double realDeltaSeconds) {
     RunFirstFrames();                                         // 3
     RunFixedSteps();                                          // 4
     for (auto& s : systems_) s->RoutePointer(*this);          // 5
@@ -382,25 +395,20 @@ void World::Frame(double realDeltaSeconds) {
     scheduler_.RunDueCalls();                                 // 7
     scheduler_.RunRoutines();
     tweens_->Advance(time_.deltaTime, realDeltaSeconds);      // 8
-    ProcessDestroyQueue();                                    // 9
-    if (scenes_.loadPending()) {
-        scenes_.ApplyPending();
-        ProcessDestroyQueue();
-    }
-    Compact();
-    for (auto& s : systems_) s->LateFrame(*this);
-    for (auto& s : systems_) s->Render(*this);                // 10
 }
 
-void World::SetAppPaused(bool paused) {
-    if (paused == appPaused_) return;
-    appPaused_ = paused;
+void World::SetAppPaused(bool paused, std::string_view reason) {
+    const bool was = appPaused();
+    auto it = std::find(pauseReasons_.begin(), pauseReasons_.end(), reason);
+    if (paused && it == pauseReasons_.end()) pauseReasons_.emplace_back(reason);
+    if (!paused && it != pauseReasons_.end()) pauseReasons_.erase(it);
+    if (appPaused() == was) return;
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->live_ && !c->destroyRequested_) c->OnAppPause(paused);
+        if (c && c->live_ && !c->destroyRequested_) c->OnAppPause(!was);
     }
-    for (auto& s : systems_) s->OnAppPause(*this, paused);
+    for (auto& s : systems_) s->OnAppPause(*this, !was);
 }
 
 // --- GameObject ---

@@ -9,6 +9,13 @@
 //   4. fixed steps (FixedUpdate,   9. deferred destruction, then a requested scene load
 //      then systems: contacts)    10. render (systems)
 //   5. pointer routing (systems)
+//
+// While the app is paused (the window minimised or hidden, a phone's background, a full-screen
+// ad over the game) the game stands still, as a suspended app does: steps 3 to 8 do not run and
+// game time does not advance, so tweens, delayed calls, timed sequences, contacts and Update wait.
+// The main-thread queue still drains (an ad's callbacks arrive), input is still read (whatever
+// covers the game takes it), and real time goes on: a wait given in real seconds that ran out
+// during the pause ends on the first frame after it.
 
 #include <memory>
 #include <string>
@@ -66,8 +73,10 @@ public:
     void Frame(double realDeltaSeconds);
     Time& time() { return time_; }
     const Time& time() const { return time_; }
-    void SetAppPaused(bool paused);
-    bool appPaused() const { return appPaused_; }
+    // The app is paused while any reason holds ("window", "ad", ...); components and systems
+    // hear OnAppPause when the first reason comes and when the last one goes.
+    void SetAppPaused(bool paused, std::string_view reason = "app");
+    bool appPaused() const { return !pauseReasons_.empty(); }
 
     // --- runtime parts ---
     Scheduler& scheduler() { return scheduler_; }
@@ -152,6 +161,7 @@ private:
     void DisableComponent(Component& c);
     void RunFirstFrames();
     void RunFixedSteps();
+    void RunGameSteps(double realDeltaSeconds);
     void ProcessDestroyQueue();
     void DestroyNow(GameObject& object);
     void DestroyComponentNow(Component& c);
@@ -181,7 +191,7 @@ private:
     std::vector<SlotId> destroyComponents_;
     size_t liveObjects_ = 0;
     uint64_t nextOrder_ = 1;
-    bool appPaused_ = false;
+    std::vector<std::string> pauseReasons_;
     bool quitRequested_ = false;
     bool keepAwake_ = false;
     bool needsCompact_ = false;

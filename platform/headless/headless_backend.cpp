@@ -5,14 +5,13 @@
 #include "platform/engine/camera.h"
 #include "platform/engine/input/input_state.h"
 #include "platform/engine/world.h"
+#include "platform/render/image_codec.h"
 #include "platform/render/recording_renderer.h"
-#include "platform/sdl/render_setup.h"
-#include "platform/sdl/sdl_image_codec.h"
-#include "platform/sdl/sdl_renderer.h"
 
 namespace ws {
 
-std::unique_ptr<HeadlessBackend> HeadlessBackend::Create(const DisplayOptions& options, std::string* error) {
+std::unique_ptr<HeadlessBackend> HeadlessBackend::Create(const DisplayOptions& options, RenderParts parts,
+                                                         std::string* error) {
     std::unique_ptr<HeadlessBackend> b(new HeadlessBackend());
     b->options_ = options;
     b->options_.headless = true;
@@ -25,16 +24,12 @@ std::unique_ptr<HeadlessBackend> HeadlessBackend::Create(const DisplayOptions& o
             return nullptr;
         }
         // Textures still work (game code may make and read them); nothing is drawn.
-        b->renderer_ = std::make_shared<RecordingRenderer>(options.windowSize, false);
-    } else {
-        std::string why;
-        b->renderer_ = MakeOffscreenRenderer(options.windowSize, &why);
-        if (!b->renderer_) {
-            if (error) *error = why;
-            return nullptr;
-        }
+        parts.renderer = std::make_shared<RecordingRenderer>(options.windowSize, false);
+    } else if (!parts.renderer) {
+        if (error) *error = "headless rendering needs an offscreen renderer; or run with --no-render";
+        return nullptr;
     }
-    b->codec_ = std::make_shared<SdlImageCodec>();
+    b->parts_ = std::move(parts);
     return b;
 }
 
@@ -43,9 +38,9 @@ HeadlessBackend::~HeadlessBackend() = default;
 bool HeadlessBackend::Attach(World& world, std::string* /*error*/) {
     // Input comes from tests, replays and the automated player through the same source.
     InputState::Install(world);
-    const PixelSize output = renderer_->OutputSize();
+    const PixelSize output = parts_.renderer->OutputSize();
     Camera::SetScreen(world, {output.width, output.height});
-    renderSystem_ = &InstallRenderLayer(world, renderer_, options_);
+    renderSystem_ = &InstallRenderLayer(world, parts_, options_);
     // --no-render skips the render step outright; offscreen runs draw only what they capture.
     renderSystem_->SetFramesEnabled(everyFrame_ && !options_.noRender);
     return true;
@@ -60,8 +55,8 @@ bool HeadlessBackend::Capture(World& world, const std::string& file, std::string
     if (!renderSystem_) return false;
     if (!renderSystem_->framesEnabled()) renderSystem_->RenderNow(world);
     Image screen;
-    std::string why;
-    if (!renderer_->ReadScreen(screen) || !codec_->SavePng(screen, file, &why)) {
+    std::string why = parts_.codec ? "" : "no image encoder";
+    if (!parts_.codec || !parts_.renderer->ReadScreen(screen) || !parts_.codec->SavePng(screen, file, &why)) {
         const std::string message = "cannot write the screenshot " + file + (why.empty() ? "" : ": " + why);
         world.log().Error(message);
         if (error) *error = message;

@@ -1,24 +1,30 @@
 #pragma once
 // The headless backend: no window, a simulated clock that advances a fixed step each frame and
-// never sleeps, and either SDL's software renderer drawing offscreen or no rendering at all
-// (--no-render). Only the frames that are captured are drawn: --screenshot-at renders the first
-// frame at or after each given game time, --screenshot the last frame (written by Finish).
+// never sleeps, and either an offscreen renderer or no rendering at all (--no-render, where a
+// recording renderer keeps textures working). Only the frames that are captured are drawn:
+// --screenshot-at renders the first frame at or after each given game time, --screenshot the last
+// frame (written by Finish).
+//
+// It knows no SDL: the offscreen renderer and the decoders come from whoever starts it (the app
+// gives it SDL's software renderer and decoders); a run without rendering needs none of them.
 
 #include <memory>
 #include <string>
 
 #include "platform/engine/backend.h"
-#include "platform/render/renderer.h"
-#include "platform/sdl/display_options.h"
+#include "platform/render/display_options.h"
+#include "platform/render/render_layer.h"
 
 namespace ws {
 
 class RenderSystem;
-class ImageCodec;
 
 class HeadlessBackend : public Backend {
 public:
-    static std::unique_ptr<HeadlessBackend> Create(const DisplayOptions& options, std::string* error);
+    // `parts.renderer` is the offscreen renderer; --no-render draws with none. Null, with the
+    // reason, when screenshots are asked for without rendering or there is nothing to draw on.
+    static std::unique_ptr<HeadlessBackend> Create(const DisplayOptions& options, RenderParts parts,
+                                                   std::string* error);
     ~HeadlessBackend() override;
 
     bool Attach(World& world, std::string* error) override;
@@ -30,7 +36,7 @@ public:
     bool Finish(World& world, std::string* error = nullptr);
 
     // The renderer the world draws on: the offscreen one, or a recording one with --no-render.
-    const std::shared_ptr<Renderer>& renderer() const { return renderer_; }
+    const std::shared_ptr<Renderer>& renderer() const { return parts_.renderer; }
     bool rendering() const { return !options_.noRender; }
     // Draws every frame instead of only the captured ones (for runs that read the screen).
     void SetRenderEveryFrame(bool on);
@@ -41,8 +47,7 @@ private:
     bool Capture(World& world, const std::string& file, std::string* error);
 
     DisplayOptions options_;
-    std::shared_ptr<Renderer> renderer_;
-    std::shared_ptr<ImageCodec> codec_;
+    RenderParts parts_;
     RenderSystem* renderSystem_ = nullptr;
     size_t nextShot_ = 0;  // into options_.screenshotsAt, sorted by time
     int written_ = 0;

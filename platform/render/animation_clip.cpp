@@ -1,9 +1,12 @@
 #include "platform/render/animation_clip.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/engine/json_input.h"
 
 namespace ws {
 
@@ -21,17 +24,15 @@ struct Parser {
     }
 
     bool Number(const Json& v, const std::string& at, float& out) {
-        if (!v.is_number()) return Fail(at, "expected a number, got " + v.dump());
-        out = v.get<float>();
+        if (!v.is_number()) return Fail(at, "expected a number, got " + json_input::Shown(v));
+        if (!json_input::ToFloat(v, out)) return Fail(at, "number " + json_input::Shown(v) + " is out of range");
         return true;
     }
 
     static bool Floats(const Json& v, size_t lo, size_t hi, float* out) {
         if (!v.is_array() || v.size() < lo || v.size() > hi) return false;
-        for (size_t i = 0; i < v.size(); ++i) {
-            if (!v[i].is_number()) return false;
-            out[i] = v[i].get<float>();
-        }
+        for (size_t i = 0; i < v.size(); ++i)
+            if (!json_input::ToFloat(v[i], out[i])) return false;
         return true;
     }
 
@@ -47,23 +48,20 @@ struct Parser {
             case AnimatedProperty::Position:
                 out[2] = 0;
                 if (Floats(v, 2, 3, out)) return true;
-                return Fail(at, "expected a position [x, y] or [x, y, z], got " + v.dump());
+                return Fail(at, "expected a position [x, y] or [x, y, z], got " + json_input::Shown(v));
             case AnimatedProperty::Rotation:
                 out[0] = out[1] = out[2] = 0;
-                if (v.is_number()) {
-                    out[2] = v.get<float>();
-                    return true;
-                }
+                if (json_input::ToFloat(v, out[2])) return true;
                 if (Floats(v, 3, 3, out)) return true;
-                return Fail(at, "expected degrees about z, or [x, y, z], got " + v.dump());
+                return Fail(at, "expected degrees about z, or [x, y, z], got " + json_input::Shown(v));
             case AnimatedProperty::Scale:
                 out[2] = 1;
-                if (v.is_number()) {
-                    out[0] = out[1] = out[2] = v.get<float>();
+                if (json_input::ToFloat(v, out[0])) {
+                    out[1] = out[2] = out[0];
                     return true;
                 }
                 if (Floats(v, 2, 3, out)) return true;
-                return Fail(at, "expected a scale: a number, [x, y] or [x, y, z], got " + v.dump());
+                return Fail(at, "expected a scale: a number, [x, y] or [x, y, z], got " + json_input::Shown(v));
             case AnimatedProperty::Color: {
                 out[3] = 1;
                 if (Floats(v, 3, 4, out)) return true;
@@ -80,7 +78,7 @@ struct Parser {
                         if (ok) return true;
                     }
                 }
-                return Fail(at, "expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b(, a)], got " + v.dump());
+                return Fail(at, "expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b(, a)], got " + json_input::Shown(v));
             }
         }
         return false;
@@ -111,7 +109,8 @@ struct Parser {
         AnimationTrack track;
         const Json* keys = nullptr;
         bool hasProperty = false;
-        for (auto& [name, v] : t.items()) {
+        for (auto& [name, value] : t.items()) {
+            const Json& v = value;  // a name of its own: the lambda below cannot capture a binding
             const std::string k = at + "/" + name;
             if (name == "property") {
                 static const std::pair<const char*, AnimatedProperty> names[] = {
@@ -121,7 +120,7 @@ struct Parser {
                                                                   [&](const auto& n) { return v == n.first; })
                                                   : std::end(names);
                 if (found == std::end(names))
-                    return Fail(k, "expected \"position\", \"rotation\", \"scale\" or \"color\", got " + v.dump());
+                    return Fail(k, "expected \"position\", \"rotation\", \"scale\" or \"color\", got " + json_input::Shown(v));
                 track.property = found->second;
                 hasProperty = true;
             } else if (name == "path") {
@@ -156,11 +155,13 @@ struct Parser {
             } else if (name == "int" || name == "string") {
                 if (out.arg != ArgKind::None) return Fail(k, "give \"int\" or \"string\", not both");
                 if (name == "int") {
-                    if (!v.is_number_integer()) return Fail(k, "expected an integer, got " + v.dump());
+                    long long i = 0;
+                    if (!json_input::ToInteger(v, i) || i < INT_MIN || i > INT_MAX)
+                        return Fail(k, "expected an integer, got " + json_input::Shown(v));
                     out.arg = ArgKind::Int;
-                    out.value.i = v.get<int>();
+                    out.value.i = static_cast<int>(i);
                 } else {
-                    if (!v.is_string()) return Fail(k, "expected a string, got " + v.dump());
+                    if (!v.is_string()) return Fail(k, "expected a string, got " + json_input::Shown(v));
                     out.arg = ArgKind::String;
                     out.value.s = v.get<std::string>();
                 }
@@ -187,7 +188,8 @@ struct Parser {
                 hasLength = true;
             } else if (name == "frameRate") {
                 if (!Number(v, k, clip.frameRate)) return false;
-                if (clip.frameRate <= 0) return Fail(k, "expected frames a second, above 0");
+                if (!(clip.frameRate > 0 && clip.frameRate <= 1000))
+                    return Fail(k, "expected frames a second, above 0 and at most 1000");
             } else if (name == "frames") {
                 if (!v.is_array()) return Fail(k, "expected a list of sprite paths");
                 for (size_t i = 0; i < v.size(); ++i) {
@@ -246,19 +248,17 @@ void AnimationTrack::Sample(float time, float out[4]) const {
 int AnimationClip::FrameAt(float time) const {
     if (frames.empty()) return -1;
     const int n = static_cast<int>(frames.size());
-    const int i = static_cast<int>(std::floor(std::max(0.0f, time) * frameRate));
-    return loop ? i % n : std::min(i, n - 1);
+    // In double and brought into range before it becomes an int: a long time or a high rate is
+    // still one of the frames.
+    const double i = std::floor(std::max(0.0, static_cast<double>(time) * frameRate));
+    if (loop) return static_cast<int>(std::fmod(i, n));
+    return i >= n - 1 ? n - 1 : static_cast<int>(i);
 }
 
 bool ParseAnimationClip(std::string_view label, std::string_view json, AnimationClip& out, std::string& error) {
     Parser p{std::string(label), {}};
     Json root;
-    try {
-        root = Json::parse(json);
-    } catch (const Json::parse_error& e) {
-        error = std::string(label) + ": malformed JSON: " + e.what();
-        return false;
-    }
+    if (!json_input::Parse(json, p.label, root, error)) return false;
     AnimationClip clip;
     if (!p.Clip(root, clip)) {
         error = p.error;

@@ -19,6 +19,18 @@ void Animator::Describe(TypeInfo<Animator>& t) {
     t.Field("unscaledTime", &Animator::unscaledTime);
     t.Method("Play", &Animator::Play);
     t.Method("Stop", &Animator::Stop);
+    t.AfterLoad(&Animator::CheckClips);
+}
+
+bool Animator::CheckClips(LoadProblem& problem) {
+    AnimationLibrary& library = AnimationLibrary::Of(world());
+    for (size_t i = 0; i <= clips.size(); ++i) {
+        const std::string& name = i < clips.size() ? clips[i] : clip;
+        if (name.empty() || library.Get(name, &problem.message)) continue;
+        problem.path = i < clips.size() ? "clips/" + std::to_string(i) : "clip";
+        return false;
+    }
+    return true;
 }
 
 const std::string& Animator::currentClip() const {

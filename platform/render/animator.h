@@ -48,6 +48,7 @@ public:
     void Update() override;
 
 private:
+    bool CheckClips(LoadProblem& problem);
     struct BoundEvent {
         Ref<Component> component;
         const MethodInfo* method = nullptr;

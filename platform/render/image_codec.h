@@ -2,6 +2,7 @@
 // Image decoding and encoding, which the backend provides (SDL2_image); and reading an image's
 // format and size from its first bytes, which needs no backend.
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -16,7 +17,11 @@ struct ImageHeader {
     ImageFormat format = ImageFormat::Unknown;
     float width = 0;   // pixels for PNG, user units for SVG (its width/height, else its viewBox)
     float height = 0;
-    bool ok() const { return format != ImageFormat::Unknown && width > 0 && height > 0; }
+    // A size of "inf" parses as a number, but nothing can be drawn at it.
+    bool ok() const {
+        return format != ImageFormat::Unknown && width > 0 && height > 0 && std::isfinite(width) &&
+               std::isfinite(height);
+    }
 };
 
 ImageHeader ProbeImage(std::span<const uint8_t> bytes);

@@ -6,6 +6,7 @@
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
+#include "platform/render/asset_checks.h"
 #include "platform/render/image_library.h"
 
 namespace ws {
@@ -76,7 +77,10 @@ void ParticleSystem::Describe(TypeInfo<ParticleSystem>& t) {
     t.Method("Stop", &ParticleSystem::Stop);
     t.Method("Clear", &ParticleSystem::Clear);
     t.Method("Emit", &ParticleSystem::Emit);
+    t.AfterLoad(&ParticleSystem::CheckLoaded);
 }
+
+bool ParticleSystem::CheckLoaded(LoadProblem& problem) { return CheckSpriteField(world(), image, "image", problem); }
 
 void ParticleSystem::OnCreate() {
     pool_.resize(static_cast<size_t>(std::clamp(maxParticles, 0, 100000)));

@@ -94,6 +94,7 @@ public:
     void Draw(DrawContext& context) override;
 
 private:
+    bool CheckLoaded(LoadProblem& problem);
     struct Particle {
         Vec2 position;   // world, or the emitter's local frame
         Vec2 velocity;

@@ -1,6 +1,7 @@
 #include "platform/render/render_system.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "platform/engine/game_object.h"
@@ -15,6 +16,8 @@ namespace {
 
 // Main-thread time a frame gives to turning pictures made ahead into textures.
 constexpr std::chrono::microseconds kUploadBudget{2000};
+
+constexpr Color kLetterboxBars{0, 0, 0, 1};
 
 template <class Entry>
 void CollectFrom(GameObject& object, std::vector<Entry>& out) {
@@ -73,7 +76,17 @@ void RenderSystem::Record(World& world, FrameRecorder& frame, ImageLibrary& imag
     frame.Begin(renderer);
     const View view = View::Of(world, renderer.OutputSize());
     frame.SetClip(nullptr);
-    frame.Clear(view.background);
+    const PixelRect port{static_cast<int>(std::lround(view.viewport.x)), static_cast<int>(std::lround(view.viewport.y)),
+                         static_cast<int>(std::lround(view.viewport.width)),
+                         static_cast<int>(std::lround(view.viewport.height))};
+    if (view.letterboxed) {
+        // Bars where the screen's shape lies outside the supported range; the scene only inside.
+        frame.Clear(kLetterboxBars);
+        frame.SetClip(&port);
+        frame.FillRect(view.viewport, view.background);
+    } else {
+        frame.Clear(view.background);
+    }
 
     CollectSorted(world);
     drawn_.clear();
@@ -96,6 +109,7 @@ void RenderSystem::Record(World& world, FrameRecorder& frame, ImageLibrary& imag
     }
     list.Flush();
     stats_.batches = list.batchesSent() - batchesBefore;
+    frame.SetClip(nullptr);  // the interface and the ads use the whole screen
 
     StableSortSmall(screenPasses_,
                     [](const ScreenPass* a, const ScreenPass* b) { return a->screenOrder() < b->screenOrder(); });

@@ -10,6 +10,7 @@
 #include "platform/render/mesh_quad.h"
 #include "platform/render/particles.h"
 #include "platform/render/showcase/showcase_driver.h"
+#include "platform/render/ui/back_key.h"
 #include "platform/render/ui/button.h"
 #include "platform/render/ui/canvas.h"
 #include "platform/render/ui/graphic.h"
@@ -41,6 +42,8 @@ void RegisterRenderTypes() {
     types.RegisterObjectKey("text", "Text");
     types.Register<ui::Button>("Button");
     types.RegisterObjectKey("button", "Button");
+    types.Register<ui::BackKey>("BackKey");
+    types.RegisterObjectKey("backKey", "BackKey");
     types.Register<ParticleSystem>("ParticleSystem");
     types.RegisterObjectKey("particles", "ParticleSystem");
     types.Register<Animator>("Animator");

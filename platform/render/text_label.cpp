@@ -20,6 +20,23 @@ void TextLabel::Describe(TypeInfo<TextLabel>& t) {
     t.Field("color", &TextLabel::color);
     t.Field("align", &TextLabel::align);
     t.Field("pivot", &TextLabel::pivot);
+    t.AfterLoad(&TextLabel::CheckLoaded);
+}
+
+bool TextLabel::CheckLoaded(LoadProblem& problem) {
+    if (text.size() <= kMaxTextBytes) return true;
+    problem.path = "text";
+    problem.message = "text of " + std::to_string(text.size()) + " bytes; a label holds at most " +
+                      std::to_string(kMaxTextBytes);
+    return false;
+}
+
+std::string_view TextLabel::Shown() const {
+    std::string_view shown = text;
+    if (shown.size() <= kMaxTextBytes) return shown;
+    size_t end = kMaxTextBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;  // not mid-character
+    return shown.substr(0, end);
 }
 
 bool TextLabel::Layout(Fonts& fonts, int pixelSize, Vec2& box, float& unitsPerPixel) const {
@@ -27,7 +44,7 @@ bool TextLabel::Layout(Fonts& fonts, int pixelSize, Vec2& box, float& unitsPerPi
     TextStyle style;
     style.font = font;
     style.pixelSize = pixelSize;
-    const Vec2 px = fonts.Measure(text, style);
+    const Vec2 px = fonts.Measure(Shown(), style);
     if (px.x <= 0 || px.y <= 0) return false;
     unitsPerPixel = size / static_cast<float>(pixelSize);
     box = px * unitsPerPixel;
@@ -75,7 +92,7 @@ void TextLabel::Draw(DrawContext& ctx) {
     style.pixelSize = pixelSize;
     style.color = color;
     style.align = align;
-    ctx.fonts->Draw(ctx.renderer, ctx.list, text, style, place);
+    ctx.fonts->Draw(ctx.renderer, ctx.list, Shown(), style, place);
 }
 
 }  // namespace ws

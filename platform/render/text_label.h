@@ -8,6 +8,7 @@
 // glyphs are rasterised for the pixel size that gives on the current screen.
 
 #include <string>
+#include <string_view>
 
 #include "platform/render/drawable.h"
 #include "platform/render/fonts.h"
@@ -16,6 +17,10 @@ namespace ws {
 
 class TextLabel : public Drawable {
 public:
+    // Longer text is a load error, and text set longer from code is drawn cut at this length: each
+    // glyph is drawn as a quad, and a few million of them stall the frame for minutes.
+    static constexpr size_t kMaxTextBytes = 10000;
+
     std::string text;
     std::string font = TextStyle::kDefaultFont;  // under assets/fonts
     float size = 0.5f;                            // font size, world units
@@ -29,6 +34,9 @@ public:
     void Draw(DrawContext& context) override;
 
 private:
+    bool CheckLoaded(LoadProblem& problem);
+    // `text`, cut at kMaxTextBytes on a character boundary.
+    std::string_view Shown() const;
     // The box and the local point of its top-left corner, in world units, at `pixelSize`.
     bool Layout(Fonts& fonts, int pixelSize, Vec2& box, float& unitsPerPixel) const;
 

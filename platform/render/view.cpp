@@ -17,7 +17,13 @@ View View::Of(const World& world, PixelSize out) {
     View v;
     v.output = out;
     v.center = camera.position.xy();
-    v.orthographicSize = camera.halfHeight();  // grown on screens narrower than the play area
+    // Grown on screens narrower than the play area; over the whole output when the view's
+    // rectangle is only part of it (a letterbox is centred, so the centre stays).
+    const Rect port = camera.viewport();
+    const float portHeight = port.height > 0 ? port.height : static_cast<float>(out.height);
+    v.orthographicSize = camera.halfHeight() * static_cast<float>(out.height) / portHeight;
+    v.viewport = {port.x, static_cast<float>(out.height) - port.y - port.height, port.width, port.height};
+    v.letterboxed = camera.letterboxed();
     if (const Camera* main = Camera::Main(world)) v.background = main->background;
     return v;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The camera's view of the world for one frame: which world rectangle fills the output, and the
-// mapping from world units to output pixels (y up in the world, down on the screen).
+// mapping from world units to output pixels (y up in the world, down on the screen). On a
+// letterboxed screen the mapping still covers the whole output; the scene is drawn only inside
+// the viewport.
 
 #include "platform/engine/math.h"
 #include "platform/render/renderer.h"
@@ -11,9 +13,13 @@ class World;
 
 struct View {
     Vec2 center;                  // world point at the middle of the output
-    float orthographicSize = 5;   // half the visible height, in world units (after the aspect policy)
+    float orthographicSize = 5;   // half the output's height, in world units (after the aspect policy)
     PixelSize output;             // pixels
     Color background{0.965f, 0.906f, 0.788f, 1};
+    // Where the scene is shown (output pixels, origin top-left); outside it, on a letterboxed
+    // screen, bars.
+    Rect viewport;
+    bool letterboxed = false;
 
     float PixelsPerUnit() const {
         return output.height > 0 ? output.height / (2 * orthographicSize) : 0;

@@ -72,7 +72,7 @@ bool SdlBackend::Attach(World& world, std::string* /*error*/) {
     input_ = &InputState::Install(world).source();
     const PixelSize output = renderer_->OutputSize();
     Camera::SetScreen(world, {output.width, output.height});
-    renderSystem_ = &InstallRenderLayer(world, renderer_, options_);
+    renderSystem_ = &InstallRenderLayer(world, SdlRenderParts(renderer_), options_);
     // A frame waits a little for pictures that are still being made, and a new scene keeps the
     // old picture up a moment rather than show itself half drawn: no frame is long either way.
     renderSystem_->SetPictureWait(std::chrono::milliseconds(20), std::chrono::milliseconds(100));
@@ -101,7 +101,7 @@ void SdlBackend::BeginFrame(World& world) {
     if (events_.toggleFullscreen) ToggleFullscreen();
     for (const RawInput& r : events_.input) input_->Push(r);
     Camera::SetScreen(world, {output.width, output.height});
-    if (events_.paused) world.SetAppPaused(*events_.paused);
+    if (events_.paused) world.SetAppPaused(*events_.paused, "window");
     if (world.keepScreenAwake() != keepingAwake_) {
         keepingAwake_ = world.keepScreenAwake();
         if (keepingAwake_) SDL_DisableScreenSaver();

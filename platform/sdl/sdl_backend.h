@@ -1,15 +1,16 @@
 #pragma once
 // The windowed backend: a resizable, high-DPI aware SDL window (1280x720 unless told otherwise,
 // F11 toggles full screen) with an accelerated, vsynced SDL_Renderer, or a software one where
-// acceleration is missing; frames are paced to the display either way. Each frame it reads SDL's events into the input model, pauses and
-// resumes the app with the window's focus, keeps the screen awake on request, and presents.
+// acceleration is missing; frames are paced to the display either way. Each frame it reads SDL's
+// events into the input model, pauses the app while the window is minimised or hidden (the
+// "window" reason), keeps the screen awake on request, and presents.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/engine/backend.h"
-#include "platform/sdl/display_options.h"
+#include "platform/render/display_options.h"
 #include "platform/sdl/frame_log.h"
 #include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/sdl_events.h"

@@ -56,13 +56,15 @@ void TranslateEvent(const SDL_Event& e, PixelSize points, PixelSize output, Fram
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
+                    // Another window took the keyboard: the game plays on (a phone has no such
+                    // thing), but a button held as focus goes may never be released here.
+                    out.input.push_back(RawInput::Of(Kind::CancelAll));
+                    break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_HIDDEN:
-                    // A finger or button held as the window goes away will never be lifted.
                     out.input.push_back(RawInput::Of(Kind::CancelAll));
                     out.paused = true;
                     break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN:
                     out.paused = false;

@@ -1,7 +1,9 @@
 #pragma once
 // SDL events as the frame needs them: pointer and back-key input for the input source, with one
 // clean pointer path (a tap is one press: SDL's mouse events made from touches, and its touch
-// events made from the mouse, are dropped); pause and resume from focus and minimising; quit;
+// events made from the mouse, are dropped); pause and resume when the window is minimised or
+// hidden and restored or shown, and when a phone sends the app to the background and back (focus
+// alone is no pause: the game plays on behind another window); quit;
 // and the full-screen key (F11). Pointer positions are screen pixels with the origin at the
 // bottom-left, whatever the window's DPI.
 

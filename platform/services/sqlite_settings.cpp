@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
+#include <set>
 
 #include "platform/services/sqlite_util.h"
 
@@ -11,36 +13,79 @@ namespace ws {
 
 namespace fs = std::filesystem;
 using sqlite::BindText;
-using sqlite::CheckStoreFile;
 using sqlite::ErrorOf;
-using sqlite::Exec;
 using sqlite::MoveAside;
-using sqlite::QueryText;
 using sqlite::StatementScope;
+using sqlite::StoreFault;
 
 namespace {
 
 // Version 1 of the file: one table. The value column has no declared type, so SQLite keeps each
 // value as the type it was bound with (integer, real or text); that stored type is the type of
 // the setting, and reading a key as another type gives the fallback.
-constexpr int kSchemaVersion = 1;
-constexpr const char* kCreateSchema =
+const sqlite::StoreSchema kSchema{
+    1,
     "BEGIN;"
     "CREATE TABLE settings ("
     "  key TEXT PRIMARY KEY NOT NULL,"
     "  value NOT NULL CHECK (typeof(value) IN ('integer', 'real', 'text'))"
     ") WITHOUT ROWID;"
     "PRAGMA user_version = 1;"
-    "COMMIT;";
+    "COMMIT;",
+    "SELECT key, value FROM settings LIMIT 0"};
 
-// Another instance of the game may hold the write lock for a moment; wait that long, not longer,
-// since writes happen on the main thread.
-constexpr int kBusyTimeoutMs = 1000;
+const std::string kInMemory = "; keeping settings in memory for this run";
 
-bool Prepare(sqlite3* db, const char* sql, sqlite3_stmt** stmt, std::string* why) {
-    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) == SQLITE_OK) return true;
-    *why = "unexpected schema: " + ErrorOf(db);
-    return false;
+// A stored real as a float; false beyond a float's range, where the conversion is undefined.
+bool FloatOf(double d, float* out) {
+    if (!(std::fabs(d) <= FLT_MAX) && !std::isinf(d)) return false;
+    *out = static_cast<float>(d);
+    return true;
+}
+
+// Copies one (key, value) row into `into` at the value's own type; a value no setting can hold
+// (an integer beyond int, a real beyond float, anything else) is left out.
+void CopyRow(sqlite3_stmt* row, Settings& into) {
+    const std::string key = sqlite::ColumnText(row, 0);
+    switch (sqlite3_column_type(row, 1)) {
+        case SQLITE_INTEGER: {
+            const sqlite3_int64 v = sqlite3_column_int64(row, 1);
+            if (v >= INT_MIN && v <= INT_MAX) into.SetInt(key, static_cast<int>(v));
+            break;
+        }
+        case SQLITE_FLOAT:
+            if (float f = 0; FloatOf(sqlite3_column_double(row, 1), &f)) into.SetFloat(key, f);
+            break;
+        case SQLITE_TEXT:
+            into.SetString(key, sqlite::ColumnText(row, 1));
+            break;
+        default:
+            break;
+    }
+}
+
+// Copies every setting that can still be read from `db` into `into`; how many keys that was.
+size_t CopyAll(sqlite3* db, Settings& into) {
+    std::set<std::string> keys;
+    sqlite::ReadRows(db, "SELECT key, value FROM settings ORDER BY key",
+                     "SELECT key, value FROM settings ORDER BY key DESC", [&](sqlite3_stmt* row) {
+                         CopyRow(row, into);
+                         keys.insert(sqlite::ColumnText(row, 0));
+                     });
+    return keys.size();
+}
+
+// The same, from a file opened only for reading; 0 when nothing in it can be read.
+size_t CopyAll(const fs::path& file, Settings& into) {
+    sqlite3* db = sqlite::OpenReadOnly(file);
+    if (!db) return 0;
+    const size_t n = CopyAll(db, into);
+    sqlite3_close(db);
+    return n;
+}
+
+bool Prepare(sqlite3* db, const char* sql, sqlite3_stmt** stmt) {
+    return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) == SQLITE_OK;
 }
 
 }  // namespace
@@ -53,10 +98,12 @@ struct SqliteSettings::Statements {
     Statements() = default;
     Statements(const Statements&) = delete;
     Statements& operator=(const Statements&) = delete;
-    ~Statements() {
-        sqlite3_finalize(get);
-        sqlite3_finalize(set);
-        sqlite3_finalize(remove);
+    ~Statements() { Finalize(); }
+    void Finalize() {
+        for (sqlite3_stmt** s : {&get, &set, &remove}) {
+            sqlite3_finalize(*s);
+            *s = nullptr;
+        }
     }
 };
 
@@ -70,98 +117,82 @@ SqliteSettings::~SqliteSettings() {
 
 std::unique_ptr<Settings> SqliteSettings::Open(const fs::path& dataDir, Log& log) {
     const fs::path file = dataDir / kFileName;
-    const std::string inMemory = "; keeping settings in memory for this run";
 
     std::error_code ec;
     if (!dataDir.empty()) fs::create_directories(dataDir, ec);
     if (ec) {
         log.Error("settings: cannot create the data folder " + dataDir.string() + " (" + ec.message() + ")" +
-                  inMemory);
+                  kInMemory);
         return std::make_unique<MemorySettings>();
     }
 
     std::string why;
-    bool inUse = false;
+    StoreFault fault = StoreFault::Unavailable;
     auto statements = std::make_unique<Statements>();
-    if (sqlite3* db = OpenFile(file, *statements, &why, &inUse))
+    if (sqlite3* db = OpenFile(file, *statements, &fault, &why))
         return std::unique_ptr<Settings>(new SqliteSettings(db, std::move(statements), file, log));
-    // Locked by another running copy of the game: the file is fine and stays where it is.
-    if (inUse) {
-        log.Error("settings: " + file.string() + " is in use by another process (" + why + ")" + inMemory);
+
+    if (fault == StoreFault::InUse) {
+        // Locked by another running copy of the game: the file is fine and stays where it is.
+        log.Error("settings: " + file.string() + " is in use by another process (" + why + ")" + kInMemory);
         return std::make_unique<MemorySettings>();
+    }
+    if (fault == StoreFault::Unavailable) {
+        // Most likely a full disk or a folder that cannot be written: nothing is wrong with the
+        // file, so it stays as it is, and what it holds serves this run from memory.
+        auto memory = std::make_unique<MemorySettings>();
+        const size_t read = CopyAll(file, *memory);
+        log.Error("settings: cannot open " + file.string() + " (" + why +
+                  "); it is left as it is and tried again next start" + kInMemory + ", with the " +
+                  std::to_string(read) + " read from it");
+        return memory;
     }
 
     fs::path aside;
     std::string moveWhy;
     if (!MoveAside(file, &aside, &moveWhy)) {
         log.Error("settings: " + file.string() + " cannot be used (" + why + ") and cannot be moved aside (" +
-                  moveWhy + ")" + inMemory);
+                  moveWhy + ")" + kInMemory);
         return std::make_unique<MemorySettings>();
     }
-
     std::string freshWhy;
     statements = std::make_unique<Statements>();
-    if (sqlite3* db = OpenFile(file, *statements, &freshWhy, &inUse)) {
-        log.Error("settings: " + file.string() + " cannot be used (" + why + "); moved it to " +
-                  aside.string() + " and started with fresh settings");
-        return std::unique_ptr<Settings>(new SqliteSettings(db, std::move(statements), file, log));
+    sqlite3* db = OpenFile(file, *statements, &fault, &freshWhy);
+    if (!db) {
+        auto memory = std::make_unique<MemorySettings>();
+        const size_t carried = CopyAll(aside, *memory);
+        log.Error("settings: " + file.string() + " cannot be used (" + why + "); moved it to " + aside.string() +
+                  ", but a fresh file failed too (" + freshWhy + ")" + kInMemory + ", with the " +
+                  std::to_string(carried) + " still readable in it");
+        return memory;
     }
+    // What can still be read of the old file goes into the new one, in one transaction.
+    std::unique_ptr<SqliteSettings> settings(new SqliteSettings(db, std::move(statements), file, log));
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    const size_t carried = CopyAll(aside, *settings);
+    if (settings->db_) sqlite3_exec(settings->db_, "COMMIT", nullptr, nullptr, nullptr);
     log.Error("settings: " + file.string() + " cannot be used (" + why + "); moved it to " + aside.string() +
-              ", but a fresh file failed too (" + freshWhy + ")" + inMemory);
-    return std::make_unique<MemorySettings>();
+              ", carried over the " + std::to_string(carried) + " settings still readable in it" +
+              " and started a fresh file with them");
+    return settings;
 }
 
-sqlite3* SqliteSettings::OpenFile(const fs::path& file, Statements& statements, std::string* why,
-                                  bool* inUse) {
-    *inUse = false;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        *why = ErrorOf(db);
-        sqlite3_close(db);
-        return nullptr;
-    }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    // Until the file has passed the checks, closing must not delete a write-ahead log beside it:
-    // an unusable file is moved aside together with its log.
-    int keepLog = 1;
-    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &keepLog);
-
-    auto fail = [&](std::string reason) {
-        *why = std::move(reason);
-        const int code = sqlite3_errcode(db);
-        *inUse = code == SQLITE_BUSY || code == SQLITE_LOCKED;
-        for (sqlite3_stmt** s : {&statements.get, &statements.set, &statements.remove}) {
-            sqlite3_finalize(*s);
-            *s = nullptr;
-        }
-        sqlite3_close(db);
-        return nullptr;
-    };
-
-    std::string error;
-    bool isNew = false;
-    // Checked before anything writes to the file.
-    if (!CheckStoreFile(db, kSchemaVersion, "SELECT key, value FROM settings LIMIT 0", &isNew, &error)) return fail(error);
-
-    // WAL with synchronous=FULL: a commit is one append and one fsync of the log, where a
-    // rollback journal costs several fsyncs of two files and the directory; both survive power
-    // loss. Where WAL is not available (no shared memory), SQLite stays in rollback mode, which
-    // is durable too.
-    if (!Exec(db, "PRAGMA journal_mode = WAL", &error) || !Exec(db, "PRAGMA synchronous = FULL", &error))
-        return fail(error);
-    if (isNew && !Exec(db, kCreateSchema, &error)) return fail(error);
-
-    if (!Prepare(db, "SELECT value FROM settings WHERE key = ?1", &statements.get, &error) ||
-        !Prepare(db,
-                 "INSERT INTO settings (key, value) VALUES (?1, ?2) "
-                 "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
-                 &statements.set, &error) ||
-        !Prepare(db, "DELETE FROM settings WHERE key = ?1", &statements.remove, &error))
-        return fail(error);
-    keepLog = 0;
-    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &keepLog);
-    return db;
+sqlite3* SqliteSettings::OpenFile(const fs::path& file, Statements& statements, StoreFault* fault,
+                                  std::string* why) {
+    return sqlite::OpenStore(
+        file, kSchema,
+        [&](sqlite3* db) {
+            if (Prepare(db, "SELECT value FROM settings WHERE key = ?1", &statements.get) &&
+                Prepare(db,
+                        "INSERT INTO settings (key, value) VALUES (?1, ?2) "
+                        "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+                        &statements.set) &&
+                Prepare(db, "DELETE FROM settings WHERE key = ?1", &statements.remove))
+                return true;
+            statements.Finalize();
+            return false;
+        },
+        fault, why);
 }
 
 // A single statement outside BEGIN runs as its own transaction, so each write commits alone.
@@ -195,8 +226,7 @@ float SqliteSettings::GetFloat(std::string_view key, float fallback) {
     if (!db_) return memory_.GetFloat(key, fallback);
     float result = fallback;
     const bool ok = Query(statements_->get, key, [&](sqlite3_stmt* s) {
-        if (sqlite3_column_type(s, 0) == SQLITE_FLOAT)
-            result = static_cast<float>(sqlite3_column_double(s, 0));
+        if (sqlite3_column_type(s, 0) == SQLITE_FLOAT) FloatOf(sqlite3_column_double(s, 0), &result);
     });
     if (ok) return result;
     FallBackToMemory("read", key);
@@ -268,35 +298,10 @@ void SqliteSettings::FallBackToMemory(std::string_view what, std::string_view ke
     log_.Error("settings: cannot " + std::string(what) + " '" + std::string(key) + "' in " + file_.string() +
                " (" + ErrorOf(db_) + "); keeping settings in memory for the rest of this run");
     statements_.reset();
-    sqlite3_stmt* all = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT key, value FROM settings", -1, &all, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(all) == SQLITE_ROW) {
-            const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
-            const std::string_view name(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(all, 0)));
-            switch (sqlite3_column_type(all, 1)) {
-                case SQLITE_INTEGER: {
-                    const sqlite3_int64 v = sqlite3_column_int64(all, 1);
-                    if (v >= INT_MIN && v <= INT_MAX) memory_.SetInt(name, static_cast<int>(v));
-                    break;
-                }
-                case SQLITE_FLOAT:
-                    memory_.SetFloat(name, static_cast<float>(sqlite3_column_double(all, 1)));
-                    break;
-                case SQLITE_TEXT: {
-                    const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(all, 1));
-                    memory_.SetString(
-                        name,
-                        std::string_view(v ? v : "", static_cast<size_t>(sqlite3_column_bytes(all, 1))));
-                    break;
-                }
-                default:
-                    break;
-            }
-        }
-    }
-    sqlite3_finalize(all);
-    sqlite3_close(db_);
-    db_ = nullptr;
+    sqlite3* db = db_;
+    db_ = nullptr;  // from here on the copy below writes to memory
+    CopyAll(db, memory_);
+    sqlite3_close(db);
 }
 
 }  // namespace ws

@@ -2,10 +2,13 @@
 // The stored settings in an SQLite file, <data dir>/settings.sqlite.
 //
 // Every write commits on its own and reaches the disk before it returns, so a crash or a kill
-// never loses a write that has returned. A file that cannot be used (not a database, another
-// schema, cannot be opened) is moved aside to settings.sqlite.corrupt-<time> with one error line,
-// and the game goes on with a fresh store. When no file can be used at all, or a write fails
-// later in the run, the settings live in memory for the rest of the run, and the log says so.
+// never loses a write that has returned. A file SQLite finds is not a database or is corrupt, or
+// one of another schema, is moved aside to settings.sqlite.corrupt-<time> with one error line,
+// and the game goes on with a fresh store that holds whatever could still be read from it. A
+// file that cannot be opened for any other reason (a full disk, a read-only folder, another copy
+// of the game holding it) is left exactly as it is and tried again on the next start; the run
+// goes on in memory, with what could be read from the file. When a write fails later in the
+// run, the settings live in memory for the rest of the run. The log says so, once.
 // Main thread only.
 
 #include <filesystem>
@@ -16,6 +19,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/memory_settings.h"
 #include "platform/engine/settings.h"
+#include "platform/services/sqlite_util.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -46,10 +50,9 @@ private:
     struct Statements;
 
     SqliteSettings(sqlite3* db, std::unique_ptr<Statements> statements, std::filesystem::path file, Log& log);
-    // Opens and checks one file; null with the reason when it cannot serve as the store, and
-    // `inUse` when that is only because another process holds it locked.
-    static sqlite3* OpenFile(const std::filesystem::path& file, Statements& statements, std::string* why,
-                             bool* inUse);
+    // Opens and checks one file; null with the fault and the reason when it cannot serve.
+    static sqlite3* OpenFile(const std::filesystem::path& file, Statements& statements, sqlite::StoreFault* fault,
+                             std::string* why);
 
     // Binds the key, steps once and hands the row (or none) to `read`; false on an SQLite error.
     template <class Read>

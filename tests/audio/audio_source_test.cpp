@@ -35,6 +35,21 @@ TEST(AudioSource, OneShotsOverlapOnOneSource) {
     EXPECT_EQ(w.device().PlayingCount(), 0);
 }
 
+// A run without a sound card can last for hours: the record of plays stays the same size.
+TEST(AudioSource, TheSilentDeviceKeepsOnlyItsLatestPlays) {
+    AudioWorld w;
+    const std::string tick = w.Clip("tick.wav", 0.01);
+    AudioSource& fx = w.Source("fx");
+    for (size_t i = 0; i < 10 * HeadlessAudio::kHistory; ++i) {
+        fx.volume = static_cast<float>(i % 100) / 100;
+        fx.PlayOneShot(tick);
+        if (i % 8 == 0) w.tw.Step(0.02);
+    }
+    ASSERT_EQ(w.device().played().size(), HeadlessAudio::kHistory);
+    EXPECT_FLOAT_EQ(w.device().played().back().volume, static_cast<float>((10 * HeadlessAudio::kHistory - 1) % 100) / 100);
+    EXPECT_EQ(w.device().played().front().clip, tick);
+}
+
 TEST(AudioSource, OwnClipPlaysItsLengthOnRealTimeAndStops) {
     AudioWorld w;
     AudioSource& s = w.Source("s", w.Clip("pop.wav", 0.5));

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/audio/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_audio.h"
 #include "tests/audio/audio_fixture.h"
 
 namespace ws {

@@ -84,6 +84,43 @@ TEST(Camera, ScreenAndWorldPointsRoundTripOnEveryScreenShape) {
     }
 }
 
+// Outside 4:3 to 21:9 the view keeps the nearest of those shapes, centred, with bars beside it:
+// a portrait phone sees the 4:3 view, so what a scene parks below the view stays unseen.
+TEST(Camera, ScreensOutsideTheSupportedShapesAreLetterboxed) {
+    const struct {
+        const char* name;
+        ScreenSize screen;
+        Rect viewport;
+        float halfWidth, halfHeight;
+    } cases[] = {
+        {"portrait phone", {720, 1280}, {0, 370, 720, 540}, 8.9f, 6.675f},
+        {"wider than 21:9", {2000, 600}, {300, 0, 1400, 600}, 11.6667f, 5.0f},
+        {"16:9 fills the screen", {1280, 720}, {0, 0, 1280, 720}, 8.9f, 5.00625f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CameraView v;
+        v.screen = c.screen;
+        const Rect port = v.viewport();
+        EXPECT_NEAR(port.x, c.viewport.x, 0.01f);
+        EXPECT_NEAR(port.y, c.viewport.y, 0.01f);
+        EXPECT_NEAR(port.width, c.viewport.width, 0.01f);
+        EXPECT_NEAR(port.height, c.viewport.height, 0.01f);
+        EXPECT_EQ(v.letterboxed(), port.width < c.screen.width || port.height < c.screen.height);
+        EXPECT_NEAR(v.halfWidth(), c.halfWidth, 1e-3);
+        EXPECT_NEAR(v.halfHeight(), c.halfHeight, 1e-3);
+        // The viewport's corners are the view's; a point parked at y -12 lies far outside it.
+        const Vec3 low = v.ScreenToWorld({port.x, port.y, 0});
+        EXPECT_NEAR(low.x, -c.halfWidth, 1e-3);
+        EXPECT_NEAR(low.y, -c.halfHeight, 1e-3);
+        const Vec3 parked = v.WorldToScreen({0, -12, 0});
+        EXPECT_LT(parked.y, port.y) << "below the view, in the bar";
+        const Vec3 back = v.ScreenToWorld(v.WorldToScreen({3, -2, 0}));
+        EXPECT_NEAR(back.x, 3, 1e-3);
+        EXPECT_NEAR(back.y, -2, 1e-3);
+    }
+}
+
 TEST(Camera, TheMainCameraIsTheEarliestEnabledOneStillRunning) {
     test::TestWorld tw;
     EXPECT_EQ(Camera::Main(tw.world()), nullptr);

@@ -95,6 +95,21 @@ TEST(Press, BeginDragEndReachTheObjectWhereThePressBegan) {
     EXPECT_EQ(r.j.Count("board:begin") + r.j.Count("board:drag") + r.j.Count("board:end"), 0);
 }
 
+TEST(Press, AnObjectHiddenWhileHeldLetsGoOfThePressForGood) {
+    Rig r;
+    GameObject& spoon = r.Pressable("spoon", {0, 0});
+    r.in.PressAt({0, 0});
+    spoon.SetActive(false);  // swapped for another while the finger is down
+    r.in.DragTo({1, 0}, 3);
+    spoon.SetActive(true);
+    r.in.DragTo({2, 0}, 3);
+    r.in.Release();
+    // Shown again, it follows nothing and hears no end: the press went with it.
+    EXPECT_EQ(r.j.lines, (std::vector<std::string>{"spoon:begin"}));
+    r.in.PressAt({0, 0});  // a new press on it is its own
+    EXPECT_EQ(r.j.lines.back(), "spoon:begin");
+}
+
 TEST(Press, TheObjectOnTopWins) {
     struct Case {
         const char* name;
@@ -205,6 +220,21 @@ TEST(Press, APressOverTheInterfaceReachesNoWorldCollider) {
     r.in.Release();
     EXPECT_EQ(r.j.lines, (std::vector<std::string>{"stove:begin", "stove:drag", "stove:end"}));
     EventSystem::Of(r.tw.world()).RemoveHitTester(ui);
+}
+
+// On a letterboxed screen the bars are no part of the scene: a stove parked below the view is not
+// pressed by a tap in the bar where it would be, and the tap counts as off the game.
+TEST(Press, ATapInALetterboxBarReachesNothingParkedThere) {
+    Rig r;
+    Camera::SetScreen(r.tw.world(), {720, 1280});
+    r.Pressable("parked stove", {0, -12});
+    const Vec2 at = r.in.ScreenOf({0, -12});
+    ASSERT_LT(at.y, 370) << "in the bottom bar";
+    r.in.Tap({0, -12});
+    EXPECT_TRUE(r.j.lines.empty());
+    r.Pressable("pan", {0, 0});
+    r.in.Tap({0, 0});
+    EXPECT_EQ(r.j.lines, (std::vector<std::string>{"pan:begin", "pan:end"}));
 }
 
 TEST(Press, AControlThatHidesInAnswerToThePressStillKeepsItFromTheWorld) {

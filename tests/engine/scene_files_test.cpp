@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +97,17 @@ public:
     }
 };
 
+// Says what its scene must give it, where its fields are described.
+class TestPourer : public Component {
+public:
+    ObjectRef Into;
+    std::vector<ObjectRef> Layers;
+    static void Describe(TypeInfo<TestPourer>& t) {
+        t.Field("Into", &TestPourer::Into).Needs<TestMover>("the pot it pours into");
+        t.Field("Layers", &TestPourer::Layers).AtLeast(2, "the pot's layers").Required();
+    }
+};
+
 class TestCamera : public Component {
 public:
     float orthographicSize = 5;
@@ -113,6 +125,7 @@ void RegisterTestTypes() {
         TypeRegistry& r = TypeRegistry::Global();
         r.Register<TestMover>("TestMover");
         r.Register<TestLook>("TestLook");
+        r.Register<TestPourer>("TestPourer");
         r.RegisterObjectKey("look", "TestLook");
         if (!r.Find("Camera")) {
             r.Register<TestCamera>("Camera");
@@ -389,6 +402,18 @@ const BadCase kBadCases[] = {
      "this entry uses no \"prefab\""},
     {"unknown camera field", R"({"camera": {"zoom": 2}})", "scenes/Case.json at /camera/zoom",
      "Camera has no field \"zoom\""},
+    {"number beyond a double", R"({"objects": [{"name": "a"}, {"position": [0, 1e400]}]})",
+     "scenes/Case.json at /objects/1/position/1", "number 1e400 is out of range"},
+    {"negative number beyond a double", R"({"camera": {"orthographicSize": -3e308}})",
+     "scenes/Case.json at /camera/orthographicSize", "number -3e308 is out of range"},
+    {"number beyond a float field", R"({"objects": [{"components": [{"type": "TestMover", "Speed": 1e300}]}]})",
+     "scenes/Case.json at /objects/0/components/0/Speed", "number 1e+300 is out of range for this field"},
+    {"position beyond a float", R"({"objects": [{"position": [1e39, 0]}]})",
+     "scenes/Case.json at /objects/0/position", "expected [x, y] or [x, y, z]"},
+    {"scale beyond a float", R"({"objects": [{"scale": -1e39}]})", "scenes/Case.json at /objects/0/scale",
+     "expected a number, [x, y] or [x, y, z]"},
+    {"number beyond a double in a prefab", R"({"objects": [{"prefab": "bad/overflow"}]})",
+     "prefabs/bad/overflow.json at /components/0/Speed", "number 1e999 is out of range (used at "},
 };
 
 class SceneFilesErrors : public SceneFilesTest, public ::testing::WithParamInterface<BadCase> {
@@ -404,6 +429,7 @@ protected:
         WriteFile(dir / "prefabs/bad/field.json", R"({"components": [{"type": "TestMover", "Speed": "x"}]})");
         WriteFile(dir / "prefabs/bad/outside.json",
                   R"({"components": [{"type": "TestMover", "Next": "#chef"}]})");
+        WriteFile(dir / "prefabs/bad/overflow.json", R"({"components": [{"type": "TestMover", "Speed": 1e999}]})");
     }
 };
 
@@ -454,6 +480,7 @@ TEST_F(SceneFilesTest, BadBuildListsAreReported) {
         {R"(["A", "sub/B"])", "build.json at /1: expected a scene name"},
         {R"(["A", "B", "A"])", "build.json at /2: scene \"A\" is listed twice"},
         {R"(["A",)", "build.json at line 1, column 6: malformed JSON"},
+        {R"(["A", 1e400])", "build.json at /1: number 1e400 is out of range"},
     };
     for (auto& c : cases) {
         test::TempDir dir;
@@ -465,6 +492,87 @@ TEST_F(SceneFilesTest, BadBuildListsAreReported) {
     }
     test::TempDir empty;
     EXPECT_NE(SceneFiles(empty.path()).buildListError().find("no such file"), std::string::npos);
+}
+
+// --- files that nest or fan out without end: an error at once, in the loader and in validation ---
+
+std::string Nested(const std::string& open, const std::string& inner, const std::string& close, int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += open;
+    text += inner;
+    for (int i = 0; i < levels; ++i) text += close;
+    return text;
+}
+
+TEST_F(SceneFilesTest, RunawayNestingAndFanOutFailWithTheirPlace) {
+    const struct {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> write;
+        std::string where;   // relative to the assets folder
+        std::string expect;
+    } cases[] = {
+        {"children 8000 deep",
+         [](const std::filesystem::path& d) {
+             WriteFile(d / "scenes/Case.json",
+                       R"({"objects": [)" + Nested(R"({"name": "n", "children": [)", "{}", "]}", 8000) + "]}");
+         },
+         "scenes/Case.json at /objects/0/children/0/children/0/", "nested deeper than 64 levels"},
+        {"a 200000-deep array as a prefab override",
+         [](const std::filesystem::path& d) {
+             WriteFile(d / "prefabs/p/knife.json", R"({"name": "Knife"})");
+             WriteFile(d / "scenes/Case.json", R"({"objects": [{"prefab": "p/knife", "set": {"name": )" +
+                                                   Nested("[", "1", "]", 200000) + "}}]}");
+         },
+         "scenes/Case.json at /objects/0/set/name/0/0/0/", "nested deeper than 64 levels"},
+        {"a set path 100000 steps long",
+         [](const std::filesystem::path& d) {
+             WriteFile(d / "prefabs/p/knife.json", R"({"name": "Knife", "look": {}})");
+             std::string path = "look";
+             for (int i = 0; i < 100000; ++i) path += ".x";
+             WriteFile(d / "scenes/Case.json",
+                       R"({"objects": [{"prefab": "p/knife", "set": {")" + path + R"(": 1}}]})");
+         },
+         "scenes/Case.json at /objects/0/set/look.x.x", "a path of more than 64 steps"},
+        {"objects 100 deep through prefabs, each file shallow",
+         [](const std::filesystem::path& d) {
+             for (int i = 0; i < 5; ++i) {
+                 const std::string next = i < 4 ? R"({"prefab": "deep/)" + std::to_string(i + 1) + R"("})" : "{}";
+                 WriteFile(d / ("prefabs/deep/" + std::to_string(i) + ".json"),
+                           Nested(R"({"children": [)", next, "]}", 20));
+             }
+             WriteFile(d / "scenes/Case.json", R"({"objects": [{"prefab": "deep/0"}]})");
+         },
+         "prefabs/deep/3.json at /children/0/", "objects nested more than 64 levels deep"},
+        {"a prefab fanning out 24 levels",
+         [](const std::filesystem::path& d) {
+             for (int i = 0; i < 24; ++i) {
+                 const std::string use = R"({"prefab": "fan/)" + std::to_string(i + 1) + R"("})";
+                 WriteFile(d / ("prefabs/fan/" + std::to_string(i) + ".json"),
+                           i < 23 ? R"({"children": [)" + use + ", " + use + "]}" : "{}");
+             }
+             WriteFile(d / "scenes/Case.json", R"({"objects": [{"prefab": "fan/0"}]})");
+         },
+         "prefabs/fan/", "more than 20000 objects in one scene"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        c.write(dir.path());
+        WriteFile(dir.path() / "scenes/build.json", R"(["Case"])");
+        const std::string where = (dir.path() / c.where).generic_string();
+
+        test::TestWorld w;
+        w->scenes().SetLoader(std::make_unique<SceneFiles>(dir.path()));
+        const std::string error = w->scenes().LoadNow("Case");
+        EXPECT_EQ(error.rfind(where, 0), 0u) << error.substr(0, 300);
+        EXPECT_NE(error.find(c.expect), std::string::npos) << error.substr(0, 300);
+        EXPECT_EQ(w->ObjectCount(), 0u);
+
+        const std::vector<std::string> errors = ValidateAll(dir.path());
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors.front().rfind(where, 0), 0u) << errors.front().substr(0, 300);
+        EXPECT_NE(errors.front().find(c.expect), std::string::npos) << errors.front().substr(0, 300);
+    }
 }
 
 // --- a failing load leaves the running scene alone ---
@@ -515,6 +623,79 @@ TEST_F(SceneFilesTest, ValidateAllListsEveryBadFile) {
     ASSERT_EQ(errors.size(), starts.size()) << ::testing::PrintToString(errors);
     for (size_t i = 0; i < starts.size(); ++i)
         EXPECT_EQ(errors[i].rfind(starts[i], 0), 0u) << errors[i] << "\n  expected: " << starts[i];
+}
+
+// A set path that reaches into a child which is a prefab use of its own changes one value of that
+// child's prefab and keeps the rest of it, its own overrides included.
+TEST_F(SceneFilesTest, SetPathsIntoANestedPrefabUseChangeOneValueOfIt) {
+    test::TempDir dir;
+    const std::filesystem::path assets = dir.path();
+    WriteFile(assets / "prefabs/kit/blade.json",
+              R"({ "name": "Blade", "look": { "image": "blade.svg", "width": 2, "order": 4 },
+                   "components": [ { "type": "TestMover", "Speed": 1, "Count": 2 } ] })");
+    WriteFile(assets / "prefabs/kit/rack.json", R"({ "name": "Rack", "children": [
+        { "name": "Hook" },
+        { "prefab": "kit/blade", "set": { "TestMover.Speed": 5 } } ] })");
+    WriteFile(assets / "scenes/build.json", R"(["Shop"])");
+    WriteFile(assets / "scenes/Shop.json", R"({ "objects": [
+        { "prefab": "kit/rack", "set": { "children.1.look.image": "gold.svg", "children.1.TestMover.Count": 7,
+                                         "children.1.name": "Gold Blade" } } ] })");
+    test::TestWorld w;
+    w->scenes().SetLoader(std::make_unique<SceneFiles>(assets));
+    ASSERT_EQ(w->scenes().LoadNow("Shop"), "");
+    GameObject* rack = Root(w.world(), "Rack");
+    ASSERT_NE(rack, nullptr);
+    GameObject* blade = Child(*rack, 1);
+    EXPECT_EQ(blade->name(), "Gold Blade");
+    const auto* look = blade->GetComponent<TestLook>();
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(look->image, "gold.svg");
+    EXPECT_FLOAT_EQ(look->width, 2) << "the rest of the look stays the prefab's";
+    EXPECT_EQ(look->order, 4);
+    const auto* mover = blade->GetComponent<TestMover>();
+    EXPECT_EQ(mover->Count, 7);
+    EXPECT_FLOAT_EQ(mover->Speed, 5) << "the nested use's own override still holds";
+
+    // A bad value is placed at the scene's override, as any other.
+    WriteFile(assets / "scenes/Shop.json", R"({ "objects": [
+        { "prefab": "kit/rack", "set": { "children.1.TestMover.Count": "many" } } ] })");
+    const std::vector<std::string> errors = ValidateAll(assets);
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_EQ(errors[0].rfind((assets / "scenes/Shop.json").generic_string() + " at /objects/0/set/children.1.TestMover.Count", 0), 0u)
+        << errors[0];
+}
+
+TEST_F(SceneFilesTest, FieldNeedsAreCheckedWhereAScenesUseFillsThemIn) {
+    test::TempDir dir;
+    const std::filesystem::path assets = dir.path();
+    // A kit prefab whose target only a using scene can give.
+    WriteFile(assets / "prefabs/kit/jug.json",
+              R"({ "name": "Jug", "components": [ { "type": "TestPourer", "Layers": [null, null] } ] })");
+    WriteFile(assets / "scenes/build.json", R"(["Filled", "Unfilled"])");
+    WriteFile(assets / "scenes/Filled.json", R"({ "objects": [
+        { "id": "pot", "name": "Pot", "components": [ { "type": "TestMover" } ] },
+        { "prefab": "kit/jug", "set": { "TestPourer.Into": "#pot", "TestPourer.Layers": ["#pot", "#pot"] } } ] })");
+    WriteFile(assets / "scenes/Unfilled.json", R"({ "objects": [
+        { "id": "pot", "name": "Pot" },
+        { "prefab": "kit/jug", "set": { "TestPourer.Into": "#pot" } } ] })");
+
+    const std::vector<std::string> errors = ValidateAll(assets);
+    // The prefab on its own is fine; the scene that gives it an object without a TestMover is not,
+    // and the error is placed at its override.
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_EQ(errors[0], (assets / "scenes/Unfilled.json").generic_string() +
+                             " at /objects/1/set/TestPourer.Into: TestPourer needs the pot it pours into: "
+                             "an object with TestMover");
+
+    // A value the scene leaves to the prefab is placed in the prefab's file, with the use named.
+    WriteFile(assets / "scenes/Unfilled.json", R"({ "objects": [
+        { "id": "pot", "name": "Pot", "components": [ { "type": "TestMover" } ] },
+        { "prefab": "kit/jug", "set": { "TestPourer.Into": "#pot" } } ] })");
+    const std::vector<std::string> again = ValidateAll(assets);
+    ASSERT_EQ(again.size(), 1u) << ::testing::PrintToString(again);
+    EXPECT_EQ(again[0], (assets / "prefabs/kit/jug.json").generic_string() +
+                            " at /components/0/Layers: TestPourer needs the pot's layers (in the prefab used at " +
+                            (assets / "scenes/Unfilled.json").generic_string() + " at /objects/1/prefab)");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/engine/game_object.h"
+#include "platform/engine/tween.h"
 #include "platform/engine/type_registry.h"
 #include "tests/support/test_world.h"
 
@@ -47,7 +49,16 @@ public:
         co_await NextFrame();
         steps.push_back(22);
     }
+    // A "then" chain: each step goes on where the tween before it ends.
+    Routine Chain(GameObject& pot) {
+        co_await world().tweens().MoveX(pot, 1, 0.5f);
+        then->push_back(world().time().time);
+        co_await world().tweens().MoveX(pot, 2, 0.25f).Delay(0.25f);
+        then->push_back(world().time().time);
+    }
     std::vector<int> steps;
+    std::vector<double> thenAt;
+    std::vector<double>* then = &thenAt;  // where a chain notes its steps; the test's own once the stove may go
 };
 
 void RegisterOnce() {
@@ -192,6 +203,49 @@ TEST(MainThreadQueue, ActionPostedWhileDrainingWaitsForTheNextFrame) {
     EXPECT_EQ(runs, 1);
     tw.Frames(1);
     EXPECT_EQ(runs, 2);
+}
+
+}  // namespace
+}  // namespace ws
+
+namespace ws {
+namespace {
+
+TEST_F(Scheduling, AwaitedTweenGoesOnOnTheStepItCompletes) {
+    GameObject& pot = tw.Create("pot");
+    GameObject& lid = tw.Create("lid");
+    // The same tweens with plain completion actions mark when "then" is due.
+    std::vector<double> due;
+    tw->tweens().MoveX(lid, 1, 0.5f).OnComplete([&] {
+        due.push_back(tw->time().time);
+        tw->tweens().MoveX(lid, 2, 0.25f).Delay(0.25f).OnComplete([&] { due.push_back(tw->time().time); });
+    });
+    stove.StartRoutine(stove.Chain(pot));
+    tw.Step(1.5);
+    ASSERT_EQ(due.size(), 2u);
+    EXPECT_EQ(stove.thenAt, due);
+    EXPECT_FLOAT_EQ(pot.transform().position().x, 2);
+    EXPECT_EQ(tw->scheduler().runningRoutines(), 0u);
+}
+
+TEST_F(Scheduling, AChainEndsWithAKilledTweenAndWithItsOwner) {
+    GameObject& pot = tw.Create("pot");
+    stove.StartRoutine(stove.Chain(pot));
+    tw.Frames(3);
+    tw->tweens().KillAll(pot);
+    tw.Step(1);
+    EXPECT_TRUE(stove.thenAt.empty());
+
+    // Its owner going on the very frame the tween ends: nothing runs after it.
+    std::vector<double> after;
+    stove.then = &after;
+    tw->tweens().Value(pot, [] { return 0.f; }, [](float) {}, 1, 0.5f).OnComplete([&] {
+        tw->Destroy(stove.gameObject());
+    });
+    stove.StartRoutine(stove.Chain(pot));
+    tw.Step(1);
+    EXPECT_TRUE(after.empty());
+    EXPECT_EQ(tw->scheduler().runningRoutines(), 0u);
 }
 
 }  // namespace

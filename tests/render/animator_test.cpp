@@ -132,6 +132,17 @@ TEST_F(AnimatorTest, BadClipsSayWhatIsWrongAndWhere) {
         {R"({ "loop": true })", "a clip needs"},
         {R"({ "events": [ { "time": 0, "method": "A", "int": 1, "string": "b" } ] })", "not both"},
         {R"({ "frames": [)", "malformed JSON"},
+        {R"({ "length": 1e400, "frames": ["a.svg"] })", "x.json at /length: number 1e400 is out of range"},
+        {R"({ "tracks": [ { "property": "position", "keys": [ { "time": 0, "value": [-3e308, 0] } ] } ] })",
+         "x.json at /tracks/0/keys/0/value/0: number -3e308 is out of range"},
+        {R"({ "tracks": [ { "property": "scale", "keys": [ { "time": 1e39, "value": 1 } ] } ] })",
+         "x.json at /tracks/0/keys/0/time: number 1e+39 is out of range"},
+        {R"({ "tracks": [ { "property": "rotation", "keys": [ { "time": 0, "value": 1e39 } ] } ] })",
+         "/tracks/0/keys/0/value: expected degrees about z"},
+        {R"({ "events": [ { "time": 0, "method": "A", "int": 3000000000 } ] })", "/events/0/int: expected an integer"},
+        {R"({ "frameRate": 1e20, "frames": ["a.svg"] })", "/frameRate: expected frames a second, above 0 and at most 1000"},
+        {R"({ "frames": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[ ] })",
+         "nested deeper than 64 levels"},
     };
     for (const auto& c : cases) {
         AnimationClip clip;
@@ -139,6 +150,18 @@ TEST_F(AnimatorTest, BadClipsSayWhatIsWrongAndWhere) {
         EXPECT_FALSE(ParseAnimationClip("x.json", c.json, clip, error)) << c.json;
         EXPECT_NE(error.find(c.says), std::string::npos) << c.json << "\n" << error;
     }
+    // A clip made in code may have any rate: the frame is still one of its frames.
+    AnimationClip fast;
+    fast.frames = {"a.svg", "b.svg", "c.svg"};
+    fast.frameRate = 1e20f;
+    for (const bool loop : {true, false}) {
+        fast.loop = loop;
+        for (const float t : {0.0f, 0.5f, 1e30f, -1.0f}) {
+            const int frame = fast.FrameAt(t);
+            EXPECT_TRUE(frame >= 0 && frame < 3) << t << " -> " << frame;
+        }
+    }
+
     GameObject& o = fx.tw.Create("Pot");
     Animate(o, "missing");
     EXPECT_TRUE(fx.tw.log().Contains("no animation clip \"missing\"", LogLevel::Error));

@@ -376,7 +376,7 @@ TEST(PartialFramePixels, AreThoseOfTheWholeFrame) {
     DisplayOptions options;
     options.assetsDir = assets.path();
     options.rasterThreads = 0;  // both frames of a step see the same pictures
-    RenderSystem& system = InstallRenderLayer(tw.world(), renderer, options);
+    RenderSystem& system = InstallRenderLayer(tw.world(), SdlRenderParts(renderer), options);
 
     auto sprite = [&](const char* name, float width, Vec3 at) -> SpriteRenderer& {
         GameObject& o = tw.Create(name);
@@ -419,6 +419,26 @@ TEST(PartialFramePixels, AreThoseOfTheWholeFrame) {
         tw.Frames(1);
         EXPECT_EQ(differing(), 0) << "step " << step;
     }
+}
+
+// A portrait screen shows the scene in the 4:3 letterbox: the bars are cleared black and the
+// world is drawn clipped to the view; the interface above it may use the whole screen.
+TEST(RenderLetterbox, APortraitScreenDrawsTheSceneOnlyInsideItsBars) {
+    test::RenderFixture fx({720, 1280});
+    Camera::SetScreen(fx.tw.world(), {720, 1280});
+    fx.WriteSprite("dot.svg", test::SquareSvg("#e4572e"));
+    GameObject& cam = fx.tw.Create("Main Camera");
+    cam.transform().SetPosition({0, 0, -10});
+    cam.AddComponent<Camera>().background = Color{0.9f, 0.8f, 0.7f, 1};
+    fx.Sprite("stove parked below the view", "dot.svg", 2).transform().SetPosition({0, -12, 0});
+    fx.Sprite("pan", "dot.svg", 2);
+    fx.Frame();
+    EXPECT_EQ(fx.renderer->lastClear(), (Color{0, 0, 0, 1}));
+    const auto& batches = fx.renderer->batches();
+    ASSERT_FALSE(batches.empty());
+    for (const auto& b : batches) EXPECT_TRUE(b.clipped) << "the world pass is clipped to the view";
+    const Rect port = View::Of(fx.tw.world(), {720, 1280}).viewport;
+    EXPECT_EQ(port, (Rect{0, 370, 720, 540}));
 }
 
 }  // namespace

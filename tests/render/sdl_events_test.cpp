@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <optional>
+
 #include "platform/engine/input/input_state.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_events.h"
@@ -88,19 +90,36 @@ TEST(SdlEvents, BackKeysFullScreenAndPause) {
     EXPECT_TRUE(Translate({Key(SDLK_a), Key(SDLK_a, SDL_KEYUP)}).input.empty());
     EXPECT_TRUE(Translate({Key(SDLK_F11)}).toggleFullscreen);
 
+    // Another window taking the keyboard is no pause; it only lets go of what was held.
     const FrameEvents lost = Translate({Window(SDL_WINDOWEVENT_FOCUS_LOST)});
-    EXPECT_EQ(lost.paused, std::optional<bool>(true));
-    ASSERT_EQ(lost.input.size(), 1u);  // whatever was held is let go
+    EXPECT_FALSE(lost.paused.has_value());
+    ASSERT_EQ(lost.input.size(), 1u);
     EXPECT_EQ(lost.input[0].kind, RawInput::Kind::CancelAll);
-    EXPECT_EQ(Translate({Window(SDL_WINDOWEVENT_MINIMIZED)}).paused, std::optional<bool>(true));
-    EXPECT_EQ(Translate({Window(SDL_WINDOWEVENT_FOCUS_LOST), Window(SDL_WINDOWEVENT_FOCUS_GAINED)}).paused,
-              std::optional<bool>(false));
-    EXPECT_FALSE(Translate({Window(SDL_WINDOWEVENT_MOVED)}).paused.has_value());
+    EXPECT_FALSE(Translate({Window(SDL_WINDOWEVENT_FOCUS_GAINED)}).paused.has_value());
+    // Minimised or hidden is the background; restored or shown is the foreground again.
+    const struct {
+        std::initializer_list<SDL_Event> events;
+        std::optional<bool> paused;
+    } cases[] = {
+        {{Window(SDL_WINDOWEVENT_MINIMIZED)}, true},
+        {{Window(SDL_WINDOWEVENT_HIDDEN)}, true},
+        {{Window(SDL_WINDOWEVENT_MINIMIZED), Window(SDL_WINDOWEVENT_RESTORED)}, false},
+        {{Window(SDL_WINDOWEVENT_HIDDEN), Window(SDL_WINDOWEVENT_SHOWN)}, false},
+        {{Window(SDL_WINDOWEVENT_MOVED)}, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Translate(c.events).paused, c.paused);
+    SDL_Event background{};
+    background.type = SDL_APP_DIDENTERBACKGROUND;
+    SDL_Event foreground{};
+    foreground.type = SDL_APP_DIDENTERFOREGROUND;
+    EXPECT_EQ(Translate({background}).paused, std::optional<bool>(true));
+    EXPECT_EQ(Translate({background, foreground}).paused, std::optional<bool>(false));
 }
 
 // The windowed backend end to end, on SDL's offscreen video driver: events pushed into SDL's
-// queue reach the input source, and focus pauses and resumes the app.
-TEST(SdlBackend, FeedsInputAndPausesWithFocus) {
+// queue reach the input source; minimising pauses the app and game time stands still until the
+// window is restored, while focus going elsewhere changes nothing.
+TEST(SdlBackend, FeedsInputAndStandsStillWhileMinimised) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");  // no GL driver: its own leaks would cloud ASan
@@ -114,28 +133,36 @@ TEST(SdlBackend, FeedsInputAndPausesWithFocus) {
     if (!backend) GTEST_SKIP() << "no offscreen video driver: " << error;
     test::TestWorld tw;
     ASSERT_TRUE(backend->Attach(tw.world(), &error)) << error;
+    auto frame = [&](std::initializer_list<SDL_Event> events) {
+        for (SDL_Event e : events) SDL_PushEvent(&e);
+        backend->BeginFrame(tw.world());
+        tw->Frame(1.0 / 60);
+        backend->EndFrame(tw.world());
+    };
 
-    SDL_Event down = MouseButton(SDL_MOUSEBUTTONDOWN, 0, 80, 45);
-    SDL_PushEvent(&down);
-    SDL_Event fake = MouseButton(SDL_MOUSEBUTTONUP, SDL_TOUCH_MOUSEID, 80, 45);
-    SDL_PushEvent(&fake);
-    backend->BeginFrame(tw.world());
-    tw->Frame(backend->FrameSeconds());
-    backend->EndFrame(tw.world());
+    frame({MouseButton(SDL_MOUSEBUTTONDOWN, 0, 80, 45), MouseButton(SDL_MOUSEBUTTONUP, SDL_TOUCH_MOUSEID, 80, 45)});
     const InputState& in = InputState::Of(tw.world());
     EXPECT_TRUE(in.primaryWentDown());
     EXPECT_EQ(in.primaryPosition(), (Vec2{80, 135}));  // 1:1 points, y up
-    tw->Frame(1.0 / 60);
+    frame({});
     EXPECT_TRUE(in.primaryHeld());  // the touch-made release was dropped
 
-    SDL_Event lost = Window(SDL_WINDOWEVENT_FOCUS_LOST);
-    SDL_PushEvent(&lost);
-    backend->BeginFrame(tw.world());
+    frame({Window(SDL_WINDOWEVENT_FOCUS_LOST)});
+    EXPECT_FALSE(tw->appPaused()) << "another window has the keyboard: the game plays on";
+    EXPECT_FALSE(in.primaryHeld()) << "but what was held is let go";
+    const double before = tw->time().time;
+    frame({});
+    EXPECT_GT(tw->time().time, before);
+
+    frame({Window(SDL_WINDOWEVENT_MINIMIZED)});
     EXPECT_TRUE(tw->appPaused());
-    SDL_Event gained = Window(SDL_WINDOWEVENT_FOCUS_GAINED);
-    SDL_PushEvent(&gained);
-    backend->BeginFrame(tw.world());
+    const double minimisedAt = tw->time().time;
+    for (int i = 0; i < 30; ++i) frame({});
+    EXPECT_EQ(tw->time().time, minimisedAt) << "game time stands still while minimised";
+    frame({Window(SDL_WINDOWEVENT_RESTORED)});
     EXPECT_FALSE(tw->appPaused());
+    frame({});
+    EXPECT_GT(tw->time().time, minimisedAt);
     EXPECT_TRUE(backend->software());
     EXPECT_TRUE(backend->Running());
 }

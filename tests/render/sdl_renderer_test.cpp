@@ -8,7 +8,7 @@
 
 #include "platform/render/draw_list.h"
 #include "platform/render/fonts.h"
-#include "platform/sdl/display_options.h"
+#include "platform/render/display_options.h"
 #include "platform/sdl/sdl_fonts.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/software_blit.h"

@@ -16,6 +16,7 @@
 #include "platform/render/ui/text.h"
 #include "platform/render/ui/ui_system.h"
 #include "platform/sdl/sdl_image_codec.h"
+#include "tests/render/sdl_headless.h"
 #include "tests/support/test_world.h"
 
 namespace ws {
@@ -35,19 +36,14 @@ TEST(ShowcaseTest, TheSceneLoadsPlaysAndIsPhotographed) {
     options.dataDir = tw.dataDir();
     options.screenshotsAt = {{2.0, shot}};
     std::string error;
-    auto backend = HeadlessBackend::Create(options, &error);
+    auto backend = test::StartSdlHeadless(tw.world(), options, &error);
     ASSERT_NE(backend, nullptr) << error;
-    ASSERT_TRUE(backend->Attach(tw.world(), &error)) << error;
     InputState::Install(tw.world());
     tw->scenes().SetLoader(std::make_unique<SceneFiles>(WS_ASSETS_DIR));
     ASSERT_EQ(tw->scenes().LoadNow("Showcase"), "");
 
     auto run = [&](double until) {
-        while (tw->time().time < until) {
-            backend->BeginFrame(tw.world());
-            tw->Frame(backend->FrameSeconds());
-            backend->EndFrame(tw.world());
-        }
+        while (tw->time().time < until) test::RunFrame(*backend, tw.world());
     };
     run(3);
     for (const LogLine& line : tw.log().lines) EXPECT_NE(line.level, LogLevel::Error) << line.text;

@@ -62,6 +62,22 @@ TEST_F(TextLabelTest, TurnsWithItsParent) {
     EXPECT_LT(top.y, 0);
 }
 
+// A few million glyphs would stall the frame for minutes: authored text that long is a load error,
+// and text set that long from code is drawn cut short.
+TEST_F(TextLabelTest, TextBeyondTheBoundIsRefusedAtLoadAndCutWhenDrawn) {
+    RegisterRenderTypes();
+    const std::string huge(2'000'000, 'w');
+    const std::string error = fx.tw.LoadSceneJson(
+        "Huge", R"({ "name": "Huge", "objects": [ { "name": "L", "label": { "text": ")" + huge + R"(" } } ] })");
+    EXPECT_NE(error.find("Huge.json at /objects/0/label/text: text of 2000000 bytes; a label holds at most 10000"),
+              std::string::npos)
+        << error.substr(0, 200);
+
+    Label(huge, 0.01f);
+    fx.Frame();
+    EXPECT_EQ(fx.renderer->Triangles().size(), 6u * TextLabel::kMaxTextBytes);
+}
+
 TEST_F(TextLabelTest, SceneFilesNameIt) {
     RegisterRenderTypes();
     const TypeInfoBase* info = TypeRegistry::Global().ForObjectKey("label");

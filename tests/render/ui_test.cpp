@@ -14,8 +14,10 @@
 #include "platform/engine/input/input_state.h"
 #include "platform/engine/input/press_router.h"
 #include "platform/engine/physics2d/box_collider2d.h"
+#include "platform/engine/safe_area.h"
 #include "platform/engine/scene_files.h"
 #include "platform/render/render_types.h"
+#include "platform/render/ui/back_key.h"
 #include "platform/render/ui/button.h"
 #include "platform/render/ui/canvas.h"
 #include "platform/render/ui/image.h"
@@ -76,6 +78,12 @@ protected:
     }
 
     GameObject& Play() { return *fx.tw->Find("Play"); }
+    static GameObject* FindAnywhere(GameObject& o, const std::string& name) {
+        if (o.name() == name) return &o;
+        for (Transform* child : o.transform().children())
+            if (GameObject* found = FindAnywhere(child->gameObject(), name)) return found;
+        return nullptr;
+    }
     ui::Button& PlayButton() { return *Play().GetComponent<ui::Button>(); }
 
     Vec2 CentreOf(const GameObject& o) {
@@ -325,6 +333,130 @@ TEST_F(UiTest, AnchorsPivotsAndTheReferenceResolutionPlaceElements) {
     // A turned element is hit where it is drawn, not where its unturned rectangle would be.
     corner.transform().SetLocalEulerAngles({0, 0, 90});
     EXPECT_EQ(ui->HitTest({r.x + 1, r.y + r.height - 1}), nullptr);
+}
+
+// --- the safe area, bleeding backdrops, layers and the back key ---
+
+TEST(SafeArea, BesideACoverKeepsTheLargestStripLeft) {
+    const Rect screen{0, 0, 1280, 720};
+    const struct {
+        const char* what;
+        Rect covered, left;
+    } cases[] = {
+        {"a top banner", {320, 0, 640, 100}, {0, 100, 1280, 620}},
+        {"a bottom banner", {320, 620, 640, 100}, {0, 0, 1280, 620}},
+        {"a rectangle at the bottom left", {0, 220, 600, 500}, {600, 0, 680, 720}},
+        {"a rectangle in the middle", {340, 110, 600, 500}, {0, 0, 340, 720}},
+        {"nothing over the screen", {1300, 0, 100, 100}, {0, 0, 1280, 720}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SafeArea::Beside(screen, c.covered), c.left) << c.what;
+}
+
+// A banner across the top of the screen, as an ad view reports it.
+struct TopBanner : ScreenCover {
+    void CoveredRects(ScreenSize screen, std::vector<Rect>& out) override {
+        out.push_back({static_cast<float>(screen.width) * 0.25f, 0, static_cast<float>(screen.width) * 0.5f, 100});
+    }
+};
+
+// Every shape lays its interface out clear of the banner and inside the letterbox: a title
+// anchored to the top sits under the banner, a stretched frame fills the safe area, and a veil
+// that bleeds reaches every edge of the scene's view (the bars of a letterbox stay bars).
+TEST(UiLayout, TheInterfaceFitsWhatTheBannersAndBarsLeaveAtEveryShape) {
+    const struct {
+        const char* name;
+        PixelSize screen;
+        Rect safe;  // screen pixels, y up
+        Rect view;  // the scene's part of the screen
+    } shapes[] = {
+        {"4:3", {1024, 768}, {0, 0, 1024, 668}, {0, 0, 1024, 768}},
+        {"16:9", {1280, 720}, {0, 0, 1280, 620}, {0, 0, 1280, 720}},
+        {"21:9", {1680, 720}, {0, 0, 1680, 620}, {0, 0, 1680, 720}},
+        {"portrait, letterboxed to 4:3 with the banner in the bar", {720, 1280}, {0, 370, 720, 540}, {0, 370, 720, 540}},
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        RegisterRenderTypes();
+        test::RenderFixture fx(shape.screen);
+        Camera::SetScreen(fx.tw.world(), {shape.screen.width, shape.screen.height});
+        TopBanner banner;
+        SafeArea::Of(fx.tw.world()).AddCover(banner);
+        GameObject& root = fx.tw.Create("Canvas");
+        root.AddComponent<ui::Canvas>();
+        auto element = [&](const char* name, Vec2 min, Vec2 max, Vec2 pivot, Vec2 size, bool bleed) -> GameObject& {
+            GameObject& o = fx.tw.Create(name, &root);
+            auto& rt = o.AddComponent<ui::RectTransform>();
+            rt.anchorMin = min;
+            rt.anchorMax = max;
+            rt.pivot = pivot;
+            rt.size = size;
+            rt.bleed = bleed;
+            o.AddComponent<ui::Image>();
+            return o;
+        };
+        GameObject& veil = element("Veil", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, true);
+        GameObject& frame = element("Frame", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, false);
+        GameObject& title = element("Title", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {900, 180}, false);
+        auto* ui = ui::UiSystem::Find(fx.tw.world());
+        Rect r;
+        ASSERT_TRUE(ui->ScreenRectOf(frame, r));
+        EXPECT_NEAR(r.x, shape.safe.x, 0.5f);
+        EXPECT_NEAR(r.y, shape.safe.y, 0.5f);
+        EXPECT_NEAR(r.width, shape.safe.width, 0.5f);
+        EXPECT_NEAR(r.height, shape.safe.height, 0.5f);
+        ASSERT_TRUE(ui->ScreenRectOf(title, r));
+        EXPECT_LE(r.y + r.height, static_cast<float>(shape.screen.height) - 100 + 0.5f) << "under the banner";
+        EXPECT_LE(r.y + r.height, shape.safe.y + shape.safe.height + 0.5f);
+        ASSERT_TRUE(ui->ScreenRectOf(veil, r));
+        EXPECT_NEAR(r.x, shape.view.x, 0.01f);
+        EXPECT_NEAR(r.y, shape.view.y, 0.01f);
+        EXPECT_NEAR(r.width, shape.view.width, 0.01f);
+        EXPECT_NEAR(r.height, shape.view.height, 0.01f);
+        if (shape.safe.height < shape.view.height) {
+            EXPECT_EQ(ui->HitTest({2, shape.view.y + shape.view.height - 2}), &veil)
+                << "beside the banner: a bleeding veil also takes presses out to the edge of the view";
+        }
+        SafeArea::Of(fx.tw.world()).RemoveCover(banner);
+    }
+}
+
+// A nested canvas that sorts itself is drawn, and hit, above every control of a lower order,
+// wherever it sits in the scene; the back key goes to the topmost back key of what is shown.
+TEST_F(UiTest, APanelThatSortsItselfCoversLaterControlsAndTakesTheBackKeyFirst) {
+    // The panel comes first in the scene, the button later: by order alone the button would win.
+    std::ofstream(fx.assets.path() / "scenes" / "Menu.json") << R"({ "name": "Menu", "objects": [
+        { "id": "target", "name": "Target", "components": [ { "type": "ClickTarget" } ] },
+        { "name": "Canvas", "canvas": {},
+          "backKey": { "onBack": [ { "target": "#target", "method": "Say", "string": "back from the screen" } ] },
+          "children": [
+            { "id": "panel", "name": "Panel", "active": false,
+              "canvas": { "overrideSorting": true, "sortOrder": 100 },
+              "rect": { "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0] }, "image": { "color": "#00000080" },
+              "backKey": { "onBack": [ { "target": "#target", "method": "Pick", "int": 1 } ] } },
+            { "name": "Play", "rect": { "size": [400, 120] }, "image": { "color": "#e4572e" },
+              "button": { "onClick": [ { "target": "#target", "method": "Go" } ] } } ] } ] })";
+    fx.tw->scenes().SetLoader(std::make_unique<SceneFiles>(fx.assets.path()));
+    ASSERT_EQ(fx.tw->scenes().LoadNow("Menu"), "");
+    // The panel comes first in the scene, the button later: by order alone the button would win.
+    GameObject& panel = *FindAnywhere(*fx.tw->Find("Canvas"), "Panel");
+    const Vec2 play = CentreOf(Play());
+    Tap(play);
+    EXPECT_EQ(ClickTarget::calls, (std::vector<std::string>{"Go"}));
+    input->source().Push(RawInput::Of(RawInput::Kind::BackDown));
+    input->source().Push(RawInput::Of(RawInput::Kind::BackUp));
+    fx.tw.Frames(1);
+    EXPECT_EQ(ClickTarget::calls.back(), "Say back from the screen");
+    EXPECT_FALSE(input->backKeyReleased()) << "taken: nothing else hears it";
+
+    ClickTarget::calls.clear();
+    panel.SetActive(true);
+    Tap(play);
+    EXPECT_TRUE(ClickTarget::calls.empty()) << "the panel lies over the button";
+    EXPECT_EQ(ui::UiSystem::Find(fx.tw.world())->HitTest(play), &panel);
+    input->source().Push(RawInput::Of(RawInput::Kind::BackDown));
+    input->source().Push(RawInput::Of(RawInput::Kind::BackUp));
+    fx.tw.Frames(1);
+    EXPECT_EQ(ClickTarget::calls, (std::vector<std::string>{"Pick 1"})) << "the panel's, not the screen's";
 }
 
 TEST_F(UiTest, ARawImageShowsItsTextureUprightAndItsUvRect) {

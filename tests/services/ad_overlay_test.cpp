@@ -9,6 +9,12 @@
 
 #include "platform/engine/camera.h"
 #include "platform/engine/input/input_state.h"
+#include "platform/engine/input/press_router.h"
+#include "platform/engine/physics2d/box_collider2d.h"
+#include "platform/render/ui/button.h"
+#include "platform/render/ui/canvas.h"
+#include "platform/render/ui/image.h"
+#include "platform/render/ui/rect_transform.h"
 #include "platform/render/recording_renderer.h"
 #include "platform/render/render_system.h"
 #include "platform/services/ads/ad_overlay.h"
@@ -26,7 +32,8 @@ protected:
         std::string error;
         auto config = ParseAdsConfig(
             R"({"primary": {"formats": {"banner": {"loadLatency": 0.1}, "mediumRectangle": {"loadLatency": 0.1},
-                "interstitial": {"loadLatency": 0.1, "countdown": 5}}}})",
+                "interstitial": {"loadLatency": 0.1, "countdown": 5},
+                "rewarded": {"loadLatency": 0.1, "countdown": 5}}}})",
             "test", &error);
         EXPECT_TRUE(config) << error;
         ads = InstallSimulatedAds(world.world(), *config);
@@ -68,17 +75,29 @@ protected:
         input.Push(RawInput::Mouse(RawInput::Kind::Up, screen));
         world.Frames(3);
     }
-    std::shared_ptr<InterstitialAd> LoadedInterstitial() {
-        std::shared_ptr<InterstitialAd> held;
+    // A full-screen ad of the primary network, loaded through `load` (the network's Load call).
+    template <class Ad, class Load>
+    std::shared_ptr<Ad> Loaded(Load load, const char* unit) {
+        std::shared_ptr<Ad> held;
         std::mutex m;
-        ads.primary->LoadInterstitial("inter", {},
-                                      [&](std::shared_ptr<InterstitialAd> ad, std::optional<LoadAdError>) {
-                                          std::lock_guard lock(m);
-                                          held = std::move(ad);
-                                      });
+        (ads.primary.get()->*load)(unit, {}, [&](std::shared_ptr<Ad> ad, std::optional<LoadAdError>) {
+            std::lock_guard lock(m);
+            held = std::move(ad);
+        });
         world.Step(0.2);
         std::lock_guard lock(m);
         return held;
+    }
+    std::shared_ptr<InterstitialAd> LoadedInterstitial() {
+        return Loaded<InterstitialAd>(&SimulatedPrimaryNetwork::LoadInterstitial, "inter");
+    }
+    std::shared_ptr<RewardedAd> LoadedRewarded() {
+        return Loaded<RewardedAd>(&SimulatedPrimaryNetwork::LoadRewarded, "video");
+    }
+    InputSource& Input() { return InputState::Install(world.world()).source(); }
+    void Mouse(RawInput::Kind kind, Vec2 pixel) {
+        Input().Push(RawInput::Mouse(kind, {pixel.x, kScreen.height - pixel.y}));
+        world.Frames(1);
     }
 
     test::TestWorld world;
@@ -126,8 +145,8 @@ TEST_F(AdOverlayTest, LoadedVisibleBannersAreDrawnAndHiddenOnesAreNot) {
     EXPECT_FALSE(Drew(rectAt));
     rect->Show();
     EXPECT_TRUE(Drew(rectAt));
-    EXPECT_NE(EventSystem::Of(world.world()).ElementAt({bannerAt.x + 10, 10}), nullptr)
-        << "the banner takes presses";
+    EXPECT_TRUE(overlay->CapturesPointAt({bannerAt.x + 10, 10})) << "the banner takes presses";
+    EXPECT_FALSE(overlay->CapturesPointAt({10, 700})) << "nothing lies at the top left";
 }
 
 TEST_F(AdOverlayTest, AFullScreenAdCoversTheScreenUntilItsCloseButtonIsPressed) {
@@ -147,8 +166,8 @@ TEST_F(AdOverlayTest, AFullScreenAdCoversTheScreenUntilItsCloseButtonIsPressed) 
     const Rect whole{0, 0, 1280, 720};
     EXPECT_TRUE(Drew(whole));
     EXPECT_TRUE(Drew(AdOverlay::CloseButtonRect(kScreen)));
-    EXPECT_NE(EventSystem::Of(world.world()).ElementAt({640, 360}), nullptr)
-        << "the game below gets no presses";
+    world.Frames(1);
+    EXPECT_TRUE(InputState::Of(world.world()).screenCaptured()) << "the game below gets no input";
 
     ClickAt({640, 360});  // the ad itself
     ASSERT_TRUE(ads.screen->busy());
@@ -172,10 +191,132 @@ TEST_F(AdOverlayTest, WhileAFullScreenAdIsUpTheGameIsInTheBackground) {
     inter->Show();
     world.Frames(1);
     EXPECT_TRUE(world->appPaused());
-    world.Step(5);  // closed at the end of its countdown
-    world.Frames(1);
+    const double gameTime = world->time().time;
+    world.Step(4.9);
+    EXPECT_EQ(world->time().time, gameTime) << "game time stands still under the ad";
+    world.Step(0.1);  // closed at the end of its countdown
+    world.Frames(2);
     EXPECT_FALSE(world->appPaused());
+    EXPECT_GT(world->time().time, gameTime);
     EXPECT_EQ(probe.calls, (std::vector<bool>{true, false}));
+}
+
+// What the game shows below the ads: a button over the middle of the screen and a world object
+// under it, each counting what reaches it.
+struct GameBelow {
+    struct Presses : Component {
+        int begun = 0, ended = 0, canceled = 0;
+        void OnPressBegin(const PointerEvent&) override { ++begun; }
+        void OnPressEnd(const PointerEvent& e) override {
+            ++ended;
+            canceled += e.phase == PointerPhase::Canceled;
+        }
+    };
+    explicit GameBelow(test::TestWorld& tw) {
+        PressRouter::Install(tw.world());
+        GameObject& canvas = tw.Create("Canvas");
+        canvas.AddComponent<ui::Canvas>();
+        GameObject& play = tw.Create("Play", &canvas);
+        play.AddComponent<ui::RectTransform>().size = {1500, 300};  // 1000 x 200 pixels
+        play.AddComponent<ui::Image>();
+        ui::Button& b = play.AddComponent<ui::Button>();
+        b.clicked().Subscribe([this] { ++clicks; });
+        GameObject& pot = tw.Create("Pot");
+        pot.transform().SetPosition({5, -4, 0});  // a world object clear of the button
+        pot.AddComponent<BoxCollider2D>().size = {3, 2};
+        presses = &pot.AddComponent<Presses>();
+    }
+    int clicks = 0;
+    Presses* presses = nullptr;
+};
+
+TEST_F(AdOverlayTest, AFullScreenAdOwnsEveryTouchAndTheBackKeyAndTheGameSeesNone) {
+    GameBelow game(world);
+    const Vec2 potPixel = [&] {
+        const Vec3 s = Camera::MainView(world.world()).WorldToScreen({5, -4, 0});
+        return Vec2{s.x, kScreen.height - s.y};
+    }();
+    // A drag under way on the pot when the ad comes up is taken away from the game.
+    Mouse(RawInput::Kind::Down, potPixel);
+    ASSERT_EQ(game.presses->begun, 1);
+    auto inter = LoadedInterstitial();
+    int adClicks = 0, closes = 0;
+    std::mutex m;
+    inter->events().clicked.Add([&] {
+        std::lock_guard lock(m);
+        ++adClicks;
+    });
+    inter->events().fullScreenClosed.Add([&] {
+        std::lock_guard lock(m);
+        ++closes;
+    });
+    inter->Show();
+    world.Frames(1);
+    EXPECT_EQ(game.presses->canceled, 1) << "the ad owns the touch from the moment it is up";
+    Mouse(RawInput::Kind::Move, {potPixel.x + 40, potPixel.y});
+    Mouse(RawInput::Kind::Up, {potPixel.x + 40, potPixel.y});
+    EXPECT_EQ(game.presses->ended, 1);
+
+    // A tap on the ad over the button and the pot: the ad is clicked, nothing below is pressed.
+    const Vec2 before = InputState::Of(world.world()).primaryPosition();
+    ClickAt({640, 360});
+    ClickAt(potPixel);
+    Mouse(RawInput::Kind::Move, {100, 100});
+    EXPECT_EQ(InputState::Of(world.world()).primaryPosition(), before) << "no hover either";
+    EXPECT_EQ(game.clicks, 0);
+    EXPECT_EQ(game.presses->begun, 1);
+    {
+        std::lock_guard lock(m);
+        EXPECT_EQ(adClicks, 2);
+    }
+
+    // The back key closes an interstitial, and the game does not hear it.
+    InputSource& input = Input();
+    input.Push(RawInput::Of(RawInput::Kind::BackDown));
+    input.Push(RawInput::Of(RawInput::Kind::BackUp));
+    world.Frames(1);
+    EXPECT_FALSE(InputState::Of(world.world()).backKeyReleased());
+    EXPECT_FALSE(ads.screen->busy());
+    world.Frames(2);
+    {
+        std::lock_guard lock(m);
+        EXPECT_EQ(closes, 1);
+    }
+    // The ad gone, the game has its input back.
+    ClickAt({640, 360});
+    EXPECT_EQ(game.clicks, 1);
+}
+
+TEST_F(AdOverlayTest, TheBackKeyDoesNotSkipARewardedVideo) {
+    auto video = LoadedRewarded();
+    ASSERT_TRUE(video);
+    video->Show([](const Reward&) {});
+    world.Frames(1);
+    InputSource& input = Input();
+    input.Push(RawInput::Of(RawInput::Kind::BackDown));
+    input.Push(RawInput::Of(RawInput::Kind::BackUp));
+    world.Frames(1);
+    EXPECT_TRUE(ads.screen->busy()) << "a phone does not skip a rewarded video on the back key";
+    EXPECT_FALSE(InputState::Of(world.world()).backKeyReleased());
+}
+
+TEST_F(AdOverlayTest, APressThatBeginsOnABannerIsTheBannersOwn) {
+    GameBelow game(world);
+    auto banner = ads.primary->CreateBannerView("bar", AdSize::MediumRectangle(), AdPosition::Center);
+    int bannerClicks = 0;
+    std::mutex m;
+    banner->events().clicked.Add([&] {
+        std::lock_guard lock(m);
+        ++bannerClicks;
+    });
+    banner->LoadAd({});
+    world.Step(0.2);
+    ClickAt({640, 360});  // the rectangle lies over the button
+    EXPECT_EQ(game.clicks, 0);
+    ClickAt({200, 360});  // the button beside the rectangle
+    EXPECT_EQ(game.clicks, 1);
+    std::lock_guard lock(m);
+    EXPECT_EQ(bannerClicks, 1);
 }
 
 }  // namespace

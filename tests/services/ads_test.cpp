@@ -520,6 +520,21 @@ TEST_F(SimulatedAdsTest, AVisibleBannerRefreshesWithAnImpressionAndAPaidEventEac
     EXPECT_EQ(primary().VisibleBanners().at(0).position, AdPosition::BottomRight);
 }
 
+// On a clock of ~1e16 s a 30 s refresh is lost in rounding: the refresh must still wait for a
+// later moment, or it comes due at once, loads, re-arms and comes due again, and Advance never
+// returns.
+TEST_F(SimulatedAdsTest, ARefreshingBannerLetsAHugeClockMoveOn) {
+    Install(R"({"primary": {"formats": {"banner": {"loadLatency": 0.4, "refreshSeconds": 30}}}})");
+    auto banner = primary().CreateBannerView("bar", AdSize::Banner(), AdPosition::Top);
+    banner->LoadAd({});
+    world.Step(1);
+    ASSERT_EQ(primary().VisibleBanners().size(), 1u);
+    for (double now = 1e16; now < 1e18; now *= 3) primary().Advance(now);
+    EXPECT_EQ(Later(1e16, 30), 1e16 + 30);
+    EXPECT_GT(Later(1e18, 30), 1e18);
+    EXPECT_EQ(Later(5, 0), 5);
+}
+
 TEST_F(SimulatedAdsTest, ABannerLoadedHiddenCountsItsImpressionWhenFirstShown) {
     Install(R"({"primary": {"formats": {"mediumRectangle": {"loadLatency": 0.5}}}})");
     EventLog log;

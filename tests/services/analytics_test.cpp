@@ -569,6 +569,55 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A full disk (a file size limit too small for SQLite's shared-memory index) or a read-only data
+// folder is not the store's fault: it stays exactly as it was, this run's events are dropped with
+// one error, and the next start stores into it again. The dump still reads it.
+TEST_F(AnalyticsStoreTest, AFullDiskOrAReadOnlyFolderLeavesTheStoreAsItIs) {
+    Open()->LogEvent("before");
+    const std::string before = ReadBytes(File());
+    const std::function<bool()> faults[] = {
+        [] {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{4096, 4096};
+            return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        },
+        [this] {
+            fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+            return geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0);  // root writes anywhere
+        },
+    };
+    for (const auto& fault : faults) {
+        const int status = RunInChild([&] {
+            if (!fault()) _exit(99);
+            auto sink = std::make_shared<CaptureSink>();
+            Log childLog;
+            childLog.AddSink(sink);
+            Time childClock;
+            int failures = 0;
+            {
+                SqliteAnalytics analytics(dir.path(), childLog, childClock);
+                failures += sink->lines.size() != 1;
+                failures += !sink->Contains("it is left as it is and tried again next start", LogLevel::Error);
+                failures += analytics.runId() != 0;
+                analytics.LogEvent("lost");
+            }
+            std::ostringstream dump;
+            failures += !DumpAnalytics(dir.path(), dump) || dump.str().find("\"before\"") == std::string::npos;
+            _exit(failures);
+        });
+        fs::permissions(dir.path(), fs::perms::owner_all);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 99) continue;  // cannot drop root here
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "checks failed in the child: " << status;
+        EXPECT_TRUE(ReadBytes(File()) == before) << "the store was changed";
+    }
+    for (auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos) << entry.path();
+    Open()->LogEvent("after");
+    EXPECT_EQ(DumpedNames(), (std::vector<std::string>{"before", "after"}));
+    EXPECT_EQ(Errors(), 0);
+}
+
 // A write that fails mid-run (the file size limit, as a full disk would) keeps what was written,
 // reports once and drops the rest of the run's events.
 TEST_F(AnalyticsStoreTest, AFailedWriteKeepsEarlierBatchesAndDropsTheRest) {

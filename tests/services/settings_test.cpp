@@ -284,16 +284,50 @@ INSTANTIATE_TEST_SUITE_P(
             [](const fs::path& f) {
                 ExecSql(f, "CREATE TABLE settings (key TEXT PRIMARY KEY, value); PRAGMA user_version = 7;");
             }},
-        UnusableFile{"other columns",
-                     [](const fs::path& f) {
+        UnusableFile{"other columns", [](const fs::path& f) {
                          ExecSql(f, "CREATE TABLE settings (name TEXT, val); PRAGMA user_version = 1;");
-                     }},
-        UnusableFile{"a folder in its place", [](const fs::path& f) { fs::create_directory(f); }}),
+                     }}),
     [](const auto& param) {
         std::string name = param.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
+
+// A damaged page costs the settings on that page, not the rest: what can still be read, from
+// either end of the table, goes into the fresh store.
+TEST_F(SqliteSettingsTest, ADamagedFileGivesUpOnlyTheSettingsOnItsDamagedPage) {
+    const int kFillers = 2000;
+    {
+        auto s = Open();
+        for (int i = 1; i <= 3; ++i) s->SetInt("WatchAd (" + std::to_string(i) + ")", 1);
+        s->SetInt("zz last", 7);
+    }
+    ExecSql(File(),
+            "WITH RECURSIVE n(i) AS (SELECT 10000 UNION ALL SELECT i + 1 FROM n WHERE i < 11999) "
+            "INSERT INTO settings SELECT 'filler ' || i, replace(hex(zeroblob(50)), '0', 'f') FROM n;");
+    std::string bytes = ReadBytes(File());
+    const size_t pages = bytes.size() / 4096;
+    ASSERT_GT(pages, 40u);
+    bytes.replace(pages / 2 * 4096, 4096, Garbage(4096));  // a leaf page in the middle of the table
+    WriteBytes(File(), bytes);
+
+    auto s = Open();
+    ASSERT_EQ(Asides().size(), 1u);
+    EXPECT_EQ(Errors(), 1);
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(s->GetInt("WatchAd (" + std::to_string(i) + ")"), 1) << i;
+    EXPECT_EQ(s->GetInt("zz last"), 7) << "read from the far end";
+    int carried = 0;
+    for (int i = 0; i < kFillers; ++i) {
+        const std::string v = s->GetString("filler " + std::to_string(10000 + i));
+        EXPECT_TRUE(v.empty() || v == std::string(100, 'f'));
+        carried += !v.empty();
+    }
+    EXPECT_GT(carried, kFillers - 100) << "only one page's worth is lost";
+    EXPECT_LT(carried, kFillers);
+    EXPECT_TRUE(capture->Contains("carried over the " + std::to_string(carried + 4) + " settings", LogLevel::Error));
+    s.reset();
+    EXPECT_EQ(Open()->GetInt("WatchAd (2)"), 1) << "carried into the new file, not only into memory";
+}
 
 // The write-ahead log beside an unusable file belongs to it: it goes along, so the copy set
 // aside keeps whatever can still be recovered from the pair.
@@ -336,6 +370,106 @@ TEST_F(SqliteSettingsTest, AFileLockedByAnotherProcessIsNotMovedAside) {
     sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_EQ(Open()->GetInt("WatchAd (1)"), 1);
+}
+
+// A file that SQLite cannot open for a reason other than its contents (a full disk, a read-only
+// folder, a folder in its place) is not moved aside: it stays exactly as it was, the run reads
+// what it holds and keeps changes in memory, and the next start uses it again.
+class LeftAloneTest : public SqliteSettingsTest {
+protected:
+    void StoreUnlocks() {
+        auto s = Open();
+        for (int i = 1; i <= 3; ++i) s->SetInt("WatchAd (" + std::to_string(i) + ")", 1);
+        s->SetFloat("volume", 0.25f);
+        s->SetString("AdPosition", "Top");
+    }
+
+    // Opens the store in a child after `fault` has set up the trouble; true when the child found
+    // every check good. `readable`: the stored values are there for the run.
+    bool OpenInTrouble(const std::function<bool()>& fault, bool readable) {
+        const int status = RunInChild([&] {
+            if (!fault()) _exit(99);
+            auto sink = std::make_shared<CaptureSink>();
+            Log childLog;
+            childLog.AddSink(sink);
+            auto s = SqliteSettings::Open(dir.path(), childLog);
+            int failures = 0;
+            failures += sink->lines.size() != 1;
+            failures += !sink->Contains("it is left as it is and tried again next start", LogLevel::Error);
+            for (int i = 1; i <= 3; ++i) failures += s->GetInt("WatchAd (" + std::to_string(i) + ")") != (readable ? 1 : 0);
+            failures += readable && s->GetFloat("volume") != 0.25f;
+            failures += readable && s->GetString("AdPosition") != "Top";
+            s->SetInt("WatchAd (1)", 5);  // kept in memory for the run
+            failures += s->GetInt("WatchAd (1)") != 5;
+            _exit(failures);
+        });
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 99) return false;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "checks failed in the child: " << status;
+        return true;
+    }
+
+    // Opens the store once from a data folder that cannot be written; false when that cannot be
+    // arranged here.
+    bool ReadOnlyRun();
+
+    void ExpectUsedAgainAsBefore(const std::string& before) {
+        EXPECT_TRUE(ReadBytes(File()) == before) << "the file was changed";
+        EXPECT_TRUE(Asides().empty());
+        auto s = Open();
+        for (int i = 1; i <= 3; ++i) EXPECT_EQ(s->GetInt("WatchAd (" + std::to_string(i) + ")"), 1) << i;
+        EXPECT_EQ(Errors(), 0);
+    }
+};
+
+// Too little room for SQLite's shared-memory index: here a file size limit of 4 KB, which fails
+// its writes as a full disk does.
+TEST_F(LeftAloneTest, ADiskTooFullForTheIndexKeepsTheUnlocks) {
+    StoreUnlocks();
+    const std::string before = ReadBytes(File());
+    ASSERT_TRUE(OpenInTrouble(
+        [] {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{4096, 4096};
+            return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        },
+        true));
+    ExpectUsedAgainAsBefore(before);
+}
+
+TEST_F(LeftAloneTest, AReadOnlyDataFolderStillReadsTheStoredSettings) {
+    StoreUnlocks();
+    const std::string before = ReadBytes(File());
+    for (const bool withIndex : {false, true}) {
+        SCOPED_TRACE(withIndex ? "an index left beside the file" : "the file alone");
+        if (withIndex) {  // as a run that could not open the file leaves it
+            WriteBytes(File().string() + "-shm", "");
+            WriteBytes(File().string() + "-wal", "");
+        }
+        if (!ReadOnlyRun()) GTEST_SKIP() << "cannot drop root here";
+        ExpectUsedAgainAsBefore(before);
+    }
+}
+
+bool LeftAloneTest::ReadOnlyRun() {
+    // Root writes anywhere, so as root the child drops to nobody, whom the folder lets in to read.
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const bool ran = OpenInTrouble(
+        [] {
+            if (geteuid() != 0) return true;
+            return setgid(65534) == 0 && setuid(65534) == 0;
+        },
+        true);
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    return ran;
+}
+
+TEST_F(LeftAloneTest, AFolderInThePlaceOfTheFileStays) {
+    fs::create_directory(File());
+    WriteBytes(File() / "inside", "something");
+    ASSERT_TRUE(OpenInTrouble([] { return true; }, false));
+    EXPECT_TRUE(Asides().empty());
+    EXPECT_EQ(ReadBytes(File() / "inside"), "something");
 }
 
 TEST_F(SqliteSettingsTest, ADataFolderThatCannotBeMadeFallsBackToMemory) {

@@ -66,8 +66,10 @@ std::string TestWorld::LoadSceneJson(const std::string& name, const std::string&
     namespace fs = std::filesystem;
     const fs::path assets = dataDir_ / "assets";
     fs::create_directories(assets / "scenes");
-    if (!fs::exists(fs::symlink_status(assets / "prefabs")))
-        fs::create_directory_symlink(fs::path(WS_SOURCE_ASSETS_DIR) / "prefabs", assets / "prefabs");
+    // The game's prefabs, and the clips their animators play.
+    for (const char* shared : {"prefabs", "animations"})
+        if (!fs::exists(fs::symlink_status(assets / shared)))
+            fs::create_directory_symlink(fs::path(WS_SOURCE_ASSETS_DIR) / shared, assets / shared);
     std::ofstream(assets / "scenes" / (name + ".json")) << json;
     if (std::find(sceneNames_.begin(), sceneNames_.end(), name) == sceneNames_.end()) sceneNames_.push_back(name);
     std::string list = "[";

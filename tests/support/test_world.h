@@ -26,8 +26,9 @@ public:
     void Step(double seconds, double frameSeconds = kFrame);
     void Frames(int count, double frameSeconds = kFrame);
     GameObject& Create(std::string name, GameObject* parent = nullptr);
-    // Writes a scene file into the world's own assets folder (prefabs come from the game's
-    // assets), adds it to the build list and loads it at once. Returns the load error, or empty.
+    // Writes a scene file into the world's own assets folder (prefabs and animation clips come
+    // from the game's assets), adds it to the build list and loads it at once. Returns the load
+    // error, or empty.
     std::string LoadSceneJson(const std::string& name, const std::string& json);
     // Loads a scene of the game's own assets at once. Returns the load error, or empty.
     std::string LoadGameScene(const std::string& name);

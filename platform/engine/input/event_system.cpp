@@ -56,6 +56,12 @@ bool EventSystem::IsAnyPointerOverUi() const {
 
 void EventSystem::SetSelected(GameObject* element) { selected_ = element; }
 
+bool EventSystem::HasSelection() const {
+    if (selected()) return true;
+    const GameObject* before = selectedAtInput_.get();
+    return before && before->activeInHierarchy() && !before->destroyRequested();
+}
+
 GameObject* EventSystem::selected() const {
     GameObject* o = selected_.get();
     return o && o->activeInHierarchy() && !o->destroyRequested() ? o : nullptr;

@@ -46,7 +46,11 @@ public:
     // The selected element (a control that took the focus); none once it is inactive or destroyed.
     void SetSelected(GameObject* element);
     GameObject* selected() const;
-    bool HasSelection() const { return selected() != nullptr; }
+    // An element is selected, or was when this frame's input was read: a press that begins while
+    // one is selected counts as begun with a selection, even once the interface has cleared it.
+    bool HasSelection() const;
+    // The input state calls it as it reads a frame's input.
+    void BeginFrame() { selectedAtInput_ = selected_; }
 
 private:
     struct Entry {
@@ -59,6 +63,7 @@ private:
     std::vector<Entry> testers_;
     uint64_t nextAdded_ = 1;
     ObjectRef selected_;
+    ObjectRef selectedAtInput_;
 };
 
 }  // namespace ws

@@ -48,20 +48,25 @@ private:
 
 class InputReplay {
 public:
+    // Reads a recording. Every field is checked: false with "<file> line N at /field: what was
+    // expected" for the first bad one. A last line cut off mid-write is left out.
     bool Load(const std::string& path, std::string* why);
     const RecordingHeader& header() const { return header_; }
     // Before each frame: pushes the inputs recorded for the frame about to run and returns its
     // real step.
     double BeginFrame(World& world);
-    // True once every recorded frame has run.
+    // True once every recorded frame has run. A recording without its closing frame count (of a
+    // run that was killed or crashed) ends at its last recorded input.
     bool Done(const World& world) const;
     uint64_t frames() const { return frames_; }
+    bool cutOff() const { return cutOff_; }
 
 private:
     RecordingHeader header_;
     std::multimap<uint64_t, RawInput> events_;
     std::map<uint64_t, double> steps_;
     uint64_t frames_ = 0;
+    bool cutOff_ = false;
 };
 
 }  // namespace ws

@@ -24,7 +24,7 @@ struct PointerEvent {
     Vec2 deltaPosition;  // screen pixels moved since the last frame
     Vec3 worldPosition;  // the position through the main camera at depth 0 (z on the camera)
     bool isMouse = false;
-    bool overUi = false;  // over an interactive interface element this frame
+    bool overUi = false;  // over an interactive interface element this frame, or a letterbox bar
 
     // The camera's screen-to-world conversion of (position, depth): an orthographic camera only
     // passes the depth into z.

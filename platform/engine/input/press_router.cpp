@@ -113,6 +113,9 @@ void PressRouter::RoutePointer(World& world) {
             continue;
         }
         if (it == presses_.end()) continue;
+        // An object hidden while pressed lets go of the press for good: shown again, it does not
+        // follow a finger that went down on it before.
+        if (it->target && !it->target->activeInHierarchy()) it->target = nullptr;
         const ObjectRef target = it->target;
         if (e.ended()) presses_.erase(it);
         if (target) Send(e.ended() ? Hook::End : Hook::Drag, target, e);

@@ -1,14 +1,14 @@
 #pragma once
 // A control that runs calls when it is clicked: pressed and released over it with its object
 // active, the component enabled and `interactable` set. Scene data binds clicks to methods by
-// name, each with no argument or one int or string argument:
+// name (bound_calls.h):
 //
 //   "button": { "onClick": [ { "target": "#menu", "method": "loadedscene" },
 //                            { "target": "#locks", "method": "OnPressed", "int": 2 } ] }
 //
 // Every binding is resolved when the scene loads (or, for a button made in code, when it is
-// created): a method that no component of the target has, or an argument of the wrong kind, fails
-// the load with the place it was written. A click runs the bound calls in order, then the code
+// created): a bad one fails the load with the place it was written. A click tells the interface
+// (whose listeners give every press its sound), runs the bound calls in order, then the code
 // subscribed to clicked().
 //
 // While pressed the target graphic (the graphic on the button's object unless set) is darkened by
@@ -22,22 +22,10 @@
 #include "platform/engine/handle.h"
 #include "platform/engine/signal.h"
 #include "platform/engine/type_registry.h"
+#include "platform/render/ui/bound_calls.h"
 #include "platform/render/ui/graphic.h"
 
 namespace ws::ui {
-
-// One bound call: the object, the method of one of its components, and its argument.
-struct ButtonCall {
-    ObjectRef target;
-    std::string method;
-    int intArg = 0;          // "int" in scene data
-    std::string stringArg;   // "string" in scene data
-    bool hasInt = false;     // which of the two scene data gave
-    bool hasString = false;
-
-    static constexpr const char* kTypeName = "ButtonCall";
-    static void Describe(TypeInfo<ButtonCall>& t);
-};
 
 class Button : public Component {
 public:
@@ -82,18 +70,11 @@ public:
     void OnDisable() override;
 
 private:
-    struct Resolved {
-        Ref<Component> component;
-        const MethodInfo* method = nullptr;
-        MethodArg arg;
-    };
-    bool Resolve(const ButtonCall& call, size_t index, Resolved& out, LoadProblem& problem) const;
     bool AddResolved(ButtonCall call);
     Graphic* target() const;
     void ApplyTransition();
 
-    std::vector<Resolved> calls_;  // onClick, resolved
-    bool callsResolved_ = false;
+    BoundCalls calls_;  // onClick, resolved
     Signal<> clicked_;
     int pressCount_ = 0;
     bool pointerInside_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/render/ui/ui_system.h"
 
@@ -11,6 +12,20 @@ void Canvas::Describe(TypeInfo<Canvas>& t) {
     t.Field("referenceResolution", &Canvas::referenceResolution);
     t.Field("match", &Canvas::match);
     t.Field("sortOrder", &Canvas::sortOrder);
+    t.Field("overrideSorting", &Canvas::overrideSorting);
+    t.AfterLoad(&Canvas::CheckLoaded);
+}
+
+bool Canvas::CheckLoaded(LoadProblem& problem) {
+    // The layout divides by it: a zero side would lay every element out at infinity.
+    constexpr float kMaxSide = 100000;
+    const Vec2 r = referenceResolution;
+    if (r.x > 0 && r.y > 0 && r.x <= kMaxSide && r.y <= kMaxSide) return true;
+    char got[64];
+    std::snprintf(got, sizeof got, "[%g, %g]", r.x, r.y);
+    problem.path = "referenceResolution";
+    problem.message = std::string("expected a width and height above 0 and at most 100000, got ") + got;
+    return false;
 }
 
 float Canvas::ScaleFor(PixelSize screen) const {

@@ -7,8 +7,15 @@
 //   { "name": "Canvas", "canvas": { "referenceResolution": [1920, 1080], "match": 0.5 },
 //     "children": [ ... ] }
 //
-// Canvases draw in `sortOrder` (higher on top). A canvas inside another is one more element of
-// the outer one.
+// Canvases draw in `sortOrder` (higher on top), and the pointer reaches the one on top first. A
+// canvas inside another is one more element of the outer one, unless it has `overrideSorting`:
+// then it is laid out where it sits in the outer one but drawn, and hit, at its own sortOrder,
+// above (or below) everything of lower order whatever its place in the scene. That is how the
+// panels that must cover every control of a scene do it (pause, exit box, privacy panel):
+//
+//   { "name": "Pause panel", "canvas": { "overrideSorting": true, "sortOrder": 100 }, ... }
+//
+// A root canvas is laid out in the safe area (safe_area.h): the screen less what ads cover.
 
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
@@ -23,6 +30,7 @@ public:
     Vec2 referenceResolution{1920, 1080};
     float match = 0.5f;  // 0: follow the width, 1: follow the height
     int sortOrder = 0;
+    bool overrideSorting = false;  // nested: drawn at its own sortOrder
 
     static void Describe(TypeInfo<Canvas>& t);
 
@@ -31,6 +39,9 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    bool CheckLoaded(LoadProblem& problem);
 };
 
 }  // namespace ws::ui

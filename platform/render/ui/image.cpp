@@ -4,6 +4,7 @@
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
+#include "platform/render/asset_checks.h"
 #include "platform/render/image_library.h"
 
 namespace ws::ui {
@@ -16,7 +17,10 @@ void Image::Describe(TypeInfo<Image>& t) {
     t.Field("fillOrigin", &Image::fillOrigin);
     t.Field("fillAmount", &Image::fillAmount);
     t.Field("preserveAspect", &Image::preserveAspect);
+    t.AfterLoad(&Image::CheckLoaded);
 }
+
+bool Image::CheckLoaded(LoadProblem& problem) { return CheckSpriteField(world(), sprite, "sprite", problem); }
 
 void Image::DrawUi(DrawContext& ctx, const UiFrame& frame) {
     Rect r = frame.rect;

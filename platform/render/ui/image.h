@@ -38,6 +38,7 @@ public:
     void DrawUi(DrawContext& context, const UiFrame& frame) override;
 
 private:
+    bool CheckLoaded(LoadProblem& problem);
     PictureTexture picture_;
 };
 

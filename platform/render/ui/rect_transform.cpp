@@ -1,5 +1,7 @@
 #include "platform/render/ui/rect_transform.h"
 
+#include <algorithm>
+
 #include "platform/engine/transform.h"
 
 namespace ws::ui {
@@ -9,6 +11,8 @@ void RectTransform::Describe(TypeInfo<RectTransform>& t) {
     t.Field("anchorMax", &RectTransform::anchorMax);
     t.Field("pivot", &RectTransform::pivot);
     t.Field("size", &RectTransform::size);
+    t.Field("bleed", &RectTransform::bleed);
+    t.Field("fitInside", &RectTransform::fitInside);
 }
 
 Vec2 RectTransform::anchoredPosition() const { return transform().localPosition().xy(); }
@@ -24,6 +28,8 @@ RectTransform::Placement RectTransform::PlaceIn(const Rect& parent) const {
     Placement p;
     p.size = {ax1 - ax0 + size.x, ay1 - ay0 + size.y};
     p.pivotPosition = {ax0 + (ax1 - ax0) * pivot.x, ay0 + (ay1 - ay0) * pivot.y};
+    if (fitInside && p.size.x > 0 && p.size.y > 0)
+        p.scale = std::min({1.0f, parent.width / p.size.x, parent.height / p.size.y});
     return p;
 }
 

@@ -13,6 +13,15 @@
 // local scale and turn about z scale and turn the element, and its children, about the pivot.
 //
 // An element without a RectTransform fills its parent's rectangle.
+//
+// The root of a canvas is the safe area, so anchors keep clear of ads and letterbox bars. A
+// backdrop that should cover the whole scene anyway (a veil, a panel's dimming) sets `bleed`:
+// where its rectangle meets an edge of the safe area it carries on to the edge of the scene's view
+// (beside and under banners; letterbox bars stay bars); its children are still laid out in its
+// rectangle inside the safe area.
+//
+// A group laid out for a size of its own (a grid of cards) sets `fitInside`: where its parent is
+// smaller than it, it is drawn scaled down, its children with it, to fit; it is never scaled up.
 
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
@@ -27,6 +36,8 @@ public:
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};   // 0..1 of the element's own rectangle
     Vec2 size{100, 100};      // canvas units; added to the anchor span
+    bool bleed = false;       // carries on past the safe area's edges to the view's
+    bool fitInside = false;   // scaled down to fit its parent where that is smaller
 
     static void Describe(TypeInfo<RectTransform>& t);
 
@@ -38,6 +49,7 @@ public:
     struct Placement {
         Vec2 pivotPosition;
         Vec2 size;
+        float scale = 1;  // below 1 where the element is fitted into a smaller parent
     };
     Placement PlaceIn(const Rect& parent) const;
 };

@@ -1,15 +1,18 @@
 #include "platform/render/ui/ui_system.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/camera.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/input/input_state.h"
+#include "platform/engine/safe_area.h"
 #include "platform/engine/world.h"
+#include "platform/render/small_sort.h"
+#include "platform/render/ui/back_key.h"
 #include "platform/render/ui/button.h"
 #include "platform/render/ui/canvas.h"
 #include "platform/render/ui/rect_transform.h"
-#include "platform/render/small_sort.h"
 
 namespace ws::ui {
 
@@ -50,55 +53,120 @@ Vec2 UiSystem::ToLayout(Vec2 p, PixelSize layout) const {
     return {p.x * kx, static_cast<float>(layout.height) - p.y * ky};
 }
 
-template <class Visit>
-void UiSystem::WalkElement(GameObject& o, const Affine& parent, const Rect& parentRect, bool visual, Visit& visit) {
-    if (!o.activeInHierarchy() || o.destroyRequested()) return;
+UiFrame UiSystem::RootFrame(const Canvas& c) const {
+    const float k = c.ScaleFor({static_cast<int>(std::lround(area_.width)), static_cast<int>(std::lround(area_.height))});
+    // Canvas units (y up, from the safe area's bottom-left corner) to output pixels (y down).
+    Affine root;
+    root.m[0][0] = k;
+    root.m[1][1] = -k;
+    root.t = {area_.x, area_.y + area_.height, 0};
+    return {{0, 0, area_.width / k, area_.height / k}, root};
+}
+
+UiFrame UiSystem::Place(GameObject& o, const UiFrame& parentFrame, bool visual) const {
+    const Rect& parentRect = parentFrame.rect;
     Vec2 pivotPosition{parentRect.x + parentRect.width * 0.5f, parentRect.y + parentRect.height * 0.5f};
     Vec2 size{parentRect.width, parentRect.height};
     Vec2 pivot{0.5f, 0.5f};
+    float fitted = 1;
     if (const RectTransform* rt = o.GetComponent<RectTransform>()) {
         const RectTransform::Placement p = rt->PlaceIn(parentRect);
         pivotPosition = p.pivotPosition;
         size = p.size;
         pivot = rt->pivot;
+        fitted = p.scale;
     }
     const Transform& t = o.transform();
-    Vec3 scale = t.localScale();
+    Vec3 scale = t.localScale() * fitted;
     if (visual)
         if (const Button* b = o.GetComponent<Button>()) scale = scale * b->feedbackScale();
     const Vec2 offset = t.localPosition().xy();
     const Affine local = Affine::Trs({pivotPosition.x + offset.x, pivotPosition.y + offset.y, 0},
                                      {0, 0, t.localEulerAngles().z}, {scale.x, scale.y, 1});
-    UiFrame frame{{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y}, parent * local};
-    visit(o, frame);
-    for (Transform* child : t.children()) WalkElement(child->gameObject(), frame.toPixels, frame.rect, visual, visit);
+    return {{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y}, parentFrame.toPixels * local};
+}
+
+bool UiSystem::FrameOf(GameObject& o, bool visual, UiFrame& out) const {
+    Transform* up = o.transform().parent();
+    GameObject* parent = up ? &up->gameObject() : nullptr;
+    if (!parent || !parent->GetComponentInParent<Canvas>()) {
+        const Canvas* c = o.GetComponent<Canvas>();
+        if (!c) return false;
+        out = RootFrame(*c);
+        return true;
+    }
+    UiFrame parentFrame;
+    if (!FrameOf(*parent, visual, parentFrame)) return false;
+    out = Place(o, parentFrame, visual);
+    return true;
+}
+
+UiFrame UiSystem::Bled(const GameObject& o, const UiFrame& frame) const {
+    const RectTransform* rt = o.GetComponent<RectTransform>();
+    if (!rt || !rt->bleed) return frame;
+    // The safe area and the screen in the element's own units.
+    const Affine toLocal = frame.toPixels.Inverse();
+    auto local = [&](const Rect& px) {
+        const Vec3 a = toLocal.Apply({px.x, px.y, 0}), b = toLocal.Apply({px.x + px.width, px.y + px.height, 0});
+        return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+    };
+    const Rect safe = local(area_);
+    const Rect screen = local(viewport_);
+    constexpr float kTouching = 0.5f;  // canvas units
+    const Rect& r = frame.rect;
+    float x0 = r.x, x1 = r.x + r.width, y0 = r.y, y1 = r.y + r.height;
+    if (std::fabs(x0 - safe.x) < kTouching) x0 = screen.x;
+    if (std::fabs(x1 - (safe.x + safe.width)) < kTouching) x1 = screen.x + screen.width;
+    if (std::fabs(y0 - safe.y) < kTouching) y0 = screen.y;
+    if (std::fabs(y1 - (safe.y + safe.height)) < kTouching) y1 = screen.y + screen.height;
+    return {{x0, y0, x1 - x0, y1 - y0}, frame.toPixels};
+}
+
+void UiSystem::CollectLayers(PixelSize layout, bool visual) {
+    CameraView view = Camera::MainView(world_);
+    view.screen = {layout.width, layout.height};
+    const Rect port = view.viewport();  // y up: flipped to y down
+    viewport_ = {port.x, static_cast<float>(layout.height) - port.y - port.height, port.width, port.height};
+    area_ = SafeArea::Of(world_).Compute({layout.width, layout.height});
+    if (area_.width < 1 || area_.height < 1) area_ = viewport_;
+    layers_.clear();
+    for (const Ref<Canvas>& ref : canvases_) {
+        Canvas* c = ref.get();
+        if (!c || !c->IsActiveAndEnabled() || c->gameObject().destroyRequested()) continue;
+        // A canvas inside another is laid out as one of its elements, drawn with it unless it
+        // sorts itself.
+        const Transform* up = c->transform().parent();
+        const bool nested = up && up->gameObject().GetComponentInParent<Canvas>();
+        if (nested && !c->overrideSorting) continue;
+        Layer layer{ref, {}};
+        if (!nested)
+            layer.frame = RootFrame(*c);
+        else if (!FrameOf(c->gameObject(), visual, layer.frame))
+            continue;
+        layers_.push_back(layer);
+    }
+    StableSortSmall(layers_, [](const Layer& a, const Layer& b) { return a.canvas->sortOrder < b.canvas->sortOrder; });
+}
+
+template <class Visit>
+void UiSystem::WalkElement(GameObject& o, const UiFrame& parent, bool visual, Visit& visit) {
+    if (!o.activeInHierarchy() || o.destroyRequested()) return;
+    if (const Canvas* c = o.GetComponent<Canvas>(); c && c->overrideSorting && c->IsActiveAndEnabled())
+        return;  // a layer of its own
+    const UiFrame frame = Place(o, parent, visual);
+    visit(o, Bled(o, frame));
+    for (Transform* child : o.transform().children()) WalkElement(child->gameObject(), frame, visual, visit);
 }
 
 template <class Visit>
 void UiSystem::Walk(PixelSize layout, bool visual, Visit&& visit) {
-    sorted_.clear();
-    for (const Ref<Canvas>& ref : canvases_) {
-        Canvas* c = ref.get();
-        if (!c || !c->IsActiveAndEnabled() || c->gameObject().destroyRequested()) continue;
-        // A canvas inside another is laid out as one of its elements.
-        const Transform* up = c->transform().parent();
-        if (up && up->gameObject().GetComponentInParent<Canvas>()) continue;
-        sorted_.push_back(ref);
-    }
-    StableSortSmall(sorted_, [](const Ref<Canvas>& a, const Ref<Canvas>& b) { return a->sortOrder < b->sortOrder; });
-    for (const Ref<Canvas>& ref : sorted_) {
-        Canvas* c = ref.get();
+    CollectLayers(layout, visual);
+    for (const Layer& layer : layers_) {
+        Canvas* c = layer.canvas.get();
         if (!c) continue;
-        const float k = c->ScaleFor(layout);
-        // Canvas units (y up) to output pixels (y down).
-        Affine root;
-        root.m[0][0] = k;
-        root.m[1][1] = -k;
-        root.t = {0, static_cast<float>(layout.height), 0};
-        const Rect rect{0, 0, layout.width / k, layout.height / k};
         GameObject& o = c->gameObject();
-        visit(o, UiFrame{rect, root});
-        for (Transform* child : o.transform().children()) WalkElement(child->gameObject(), root, rect, visual, visit);
+        visit(o, Bled(o, layer.frame));
+        for (Transform* child : o.transform().children()) WalkElement(child->gameObject(), layer.frame, visual, visit);
     }
 }
 
@@ -155,7 +223,21 @@ Button* UiSystem::ButtonAt(Vec2 screenPoint) {
     return nullptr;
 }
 
+BackKey* UiSystem::TopmostBackKey() {
+    BackKey* top = nullptr;  // the last in draw order is the one on top
+    Walk(LayoutSize(), false, [&](GameObject& o, const UiFrame&) {
+        if (BackKey* b = o.GetComponent<BackKey>(); b && b->IsActiveAndEnabled()) top = b;
+    });
+    return top;
+}
+
 void UiSystem::RoutePointer(World& world) {
+    InputState& input = InputState::Install(world);
+    if (input.backKeyReleased())
+        if (BackKey* back = TopmostBackKey()) {
+            input.TakeBackKey();
+            back->Back();
+        }
     // Copied: a click may change what the input state holds.
     const std::vector<PointerEvent> pointers = InputState::Of(world).pointers();
     // Presses whose pointer is gone without an end are dropped unclicked.

@@ -1,7 +1,9 @@
 #pragma once
 // The interface's part of the frame, one per world, made by the first canvas: it lays the
-// canvases out, draws them over the world (a screen pass of the render system), answers the event
-// system's question of what is under the pointer, and routes presses to buttons.
+// canvases out in the safe area (the screen less what ads cover, and less letterbox bars), draws
+// them over the world (a screen pass of the render system) in their sort order, nested canvases
+// with overrideSorting as layers of their own, answers the event system's question of what is
+// under the pointer, routes presses to buttons, and gives the back key to the topmost BackKey.
 //
 // Presses: a pointer going down over a button (the nearest enabled button at or above the
 // raycast target it hits) presses it and selects its object in the event system; going down
@@ -13,12 +15,14 @@
 
 #include "platform/engine/handle.h"
 #include "platform/engine/input/event_system.h"
+#include "platform/engine/signal.h"
 #include "platform/engine/system.h"
 #include "platform/render/render_system.h"
 #include "platform/render/ui/graphic.h"
 
 namespace ws::ui {
 
+class BackKey;
 class Button;
 class Canvas;
 
@@ -44,7 +48,16 @@ public:
     int screenOrder() const override { return 1000; }  // over every world pass
     void DrawScreen(World& world, DrawContext& context) override;
 
+    // Every click of a button, by a press or in code; listeners (the sound manager) hear it
+    // before the button's own calls run.
+    Signal<Button&>::Sink buttonClicks() { return buttonClicks_.sink(); }
+    void NotifyClick(Button& button) { buttonClicks_.Raise(button); }
+
 private:
+    struct Layer {
+        Ref<Canvas> canvas;
+        UiFrame frame;
+    };
     struct Press {
         bool mouse;
         int finger;
@@ -54,15 +67,29 @@ private:
     PixelSize LayoutSize() const;
     // A screen point (y up) in layout pixels (y down).
     Vec2 ToLayout(Vec2 screenPoint, PixelSize layout) const;
+    // The canvases to draw, in order, with the frames their roots are laid out in.
+    void CollectLayers(PixelSize layout, bool visual);
+    UiFrame RootFrame(const Canvas& canvas) const;
+    // Where an element goes in its parent's frame (before any bleed).
+    UiFrame Place(GameObject& object, const UiFrame& parent, bool visual) const;
+    // The frame of any element, laid out from its root canvas down.
+    bool FrameOf(GameObject& object, bool visual, UiFrame& out) const;
+    // The frame as drawn and hit: a bleeding backdrop reaches past the safe area to the edges of
+    // the scene's view (under banners; not into letterbox bars, where there is no scene).
+    UiFrame Bled(const GameObject& object, const UiFrame& frame) const;
     template <class Visit>
     void Walk(PixelSize layout, bool visual, Visit&& visit);
     template <class Visit>
-    void WalkElement(GameObject& object, const Affine& parent, const Rect& parentRect, bool visual, Visit& visit);
+    void WalkElement(GameObject& object, const UiFrame& parent, bool visual, Visit& visit);
     Button* ButtonAt(Vec2 screenPoint);
+    BackKey* TopmostBackKey();
 
     World& world_;
     std::vector<Ref<Canvas>> canvases_;
-    std::vector<Ref<Canvas>> sorted_;  // scratch: this walk's root canvases, in draw order
+    std::vector<Layer> layers_;  // scratch: this walk's canvases, in draw order
+    Rect area_;                  // this walk's safe area, output pixels (y down)
+    Rect viewport_;              // where the scene is shown: what a bleeding backdrop reaches
+    Signal<Button&> buttonClicks_;
     std::vector<Press> presses_;
     bool inEventSystem_ = false;
 };

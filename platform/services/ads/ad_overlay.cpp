@@ -95,7 +95,8 @@ AdOverlay& AdOverlay::Install(World& world) {
 
 void AdOverlay::OnEnable() {
     if (auto* screen = world().Service<AdScreen>()) screen->SetPresenter(this);
-    EventSystem::Of(world()).AddHitTester(*this, 100);
+    InputState::Install(world()).SetCapture(this);
+    SafeArea::Of(world()).AddCover(*this);
     if (auto* render = world().FindSystem<RenderSystem>()) {
         render->AddScreenPass(this);
         passAdded_ = true;
@@ -105,7 +106,8 @@ void AdOverlay::OnEnable() {
 void AdOverlay::OnDisable() {
     if (auto* screen = world().Service<AdScreen>(); screen && screen->presenter() == this)
         screen->SetPresenter(nullptr);
-    if (auto* events = EventSystem::Find(world())) events->RemoveHitTester(*this);
+    if (auto* input = world().FindSystem<InputState>()) input->SetCapture(nullptr);
+    if (auto* safe = SafeArea::Find(world())) safe->RemoveCover(*this);
     if (auto* render = world().FindSystem<RenderSystem>()) render->RemoveScreenPass(this);
     passAdded_ = false;
 }
@@ -157,6 +159,19 @@ std::shared_ptr<ShownAd> AdOverlay::OnScreen() {
     return shown_;
 }
 
+std::vector<std::pair<uint64_t, Rect>> AdOverlay::Banners(PixelSize screen) {
+    std::vector<std::pair<uint64_t, Rect>> out;
+    auto* primary = world().Service<SimulatedPrimaryNetwork>();
+    const AdScreen* adScreen = world().Service<AdScreen>();
+    if (!primary || (adScreen && adScreen->held())) return out;
+    for (const auto& b : primary->VisibleBanners()) out.emplace_back(b.id, BannerRect(screen, b.size, b.position));
+    return out;
+}
+
+void AdOverlay::CoveredRects(ScreenSize screen, std::vector<Rect>& out) {
+    for (const auto& [id, rect] : Banners({screen.width, screen.height})) out.push_back(rect);
+}
+
 AdOverlay::Hit AdOverlay::HitAt(Vec2 screenPoint) {
     const PixelSize layout = LayoutSize();
     // Input comes in screen pixels, y up; the layout is in output pixels, y down.
@@ -165,16 +180,10 @@ AdOverlay::Hit AdOverlay::HitAt(Vec2 screenPoint) {
     const float ky = s.height > 0 ? static_cast<float>(layout.height) / static_cast<float>(s.height) : 1;
     const Vec2 p{screenPoint.x * kx, static_cast<float>(layout.height) - screenPoint.y * ky};
     if (OnScreen()) return {CloseButtonRect(layout).Contains(p) ? Target::Close : Target::FullScreen, 0};
-    if (auto* primary = world().Service<SimulatedPrimaryNetwork>()) {
-        const auto banners = primary->VisibleBanners();
-        for (auto it = banners.rbegin(); it != banners.rend(); ++it)
-            if (BannerRect(layout, it->size, it->position).Contains(p)) return {Target::Banner, it->id};
-    }
+    const auto banners = Banners(layout);
+    for (auto it = banners.rbegin(); it != banners.rend(); ++it)
+        if (it->second.Contains(p)) return {Target::Banner, it->first};
     return {};
-}
-
-GameObject* AdOverlay::HitTest(Vec2 screenPoint) {
-    return HitAt(screenPoint).target == Target::None ? nullptr : &gameObject();
 }
 
 bool AdOverlay::Press(Vec2 screenPoint) {
@@ -196,29 +205,41 @@ bool AdOverlay::Press(Vec2 screenPoint) {
 }
 
 void AdOverlay::Update() {
-    if (!passAdded_) {
-        // The render system may arrive after the overlay (a backend attached later).
-        if (auto* render = world().FindSystem<RenderSystem>()) {
-            render->AddScreenPass(this);
-            passAdded_ = true;
-        }
+    if (passAdded_) return;
+    // The render system may arrive after the overlay (a backend attached later).
+    if (auto* render = world().FindSystem<RenderSystem>()) {
+        render->AddScreenPass(this);
+        passAdded_ = true;
     }
-    // A press acts when it is released where it went down, like a button.
-    const InputState& in = InputState::Of(world());
-    if (in.primaryWentDown()) pressed_ = HitAt(in.primaryPosition());
-    if (in.primaryWentUp()) {
-        if (pressed_.target != Target::None && HitAt(in.primaryPosition()) == pressed_)
-            Press(in.primaryPosition());
-        pressed_ = {};
+}
+
+// A press acts when it is released where it went down, like a button.
+void AdOverlay::OnCapturedPointer(const PointerEvent& pointer) {
+    if (pointer.phase == PointerPhase::Began) {
+        pressed_ = HitAt(pointer.position);
+        pressedFinger_ = pointer.fingerId;
+        return;
     }
+    if (!pointer.ended() || pointer.fingerId != pressedFinger_) return;
+    if (pointer.phase == PointerPhase::Ended && pressed_.target != Target::None && HitAt(pointer.position) == pressed_)
+        Press(pointer.position);
+    pressed_ = {};
+}
+
+void AdOverlay::OnCapturedBackKey() {
+    const std::shared_ptr<ShownAd> ad = OnScreen();
+    if (ad && (!ad->info().rewarded || ad->countdownOver())) ad->Close();
 }
 
 void AdOverlay::DrawScreen(World& w, DrawContext& context) {
     const PixelSize screen = context.renderer.OutputSize();
     const float k = PixelsPerPoint(screen);
-    if (auto* primary = w.Service<SimulatedPrimaryNetwork>())
-        for (const auto& b : primary->VisibleBanners())
-            DrawBanner(context, BannerRect(screen, b.size, b.position), b.size, k);
+    if (auto* primary = w.Service<SimulatedPrimaryNetwork>()) {
+        const AdScreen* adScreen = w.Service<AdScreen>();
+        if (!adScreen || !adScreen->held())
+            for (const auto& b : primary->VisibleBanners())
+                DrawBanner(context, BannerRect(screen, b.size, b.position), b.size, k);
+    }
     if (auto ad = OnScreen()) DrawFullScreen(context, screen, *ad);
 }
 

@@ -75,7 +75,14 @@ public:
 
     // The ad on screen, if one is up.
     std::shared_ptr<ShownAd> current() const;
-    bool busy() const { return current() != nullptr; }
+    // No ad may take the screen now: one is up, or the app holds it.
+    bool busy() const { return current() != nullptr || held_; }
+
+    // The app shows a page of its own that nothing may cover or interrupt (the consent form):
+    // while it holds the screen no full-screen ad is shown (a show fails as with another ad up)
+    // and no banner is drawn.
+    void Hold(bool on) { held_ = on; }
+    bool held() const { return held_; }
 
     // For networks.
     void Present(std::shared_ptr<ShownAd> ad);
@@ -86,6 +93,7 @@ private:
     // Shared so that an ad closed after the screen has gone finds nobody to tell.
     std::shared_ptr<std::function<void(bool)>> coverListener_ = std::make_shared<std::function<void(bool)>>();
     std::shared_ptr<ShownAd> current_;
+    bool held_ = false;
 };
 
 }  // namespace ws

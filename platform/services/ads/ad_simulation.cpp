@@ -1,6 +1,13 @@
 #include "platform/services/ads/ad_simulation.h"
 
+#include <cmath>
+
 namespace ws {
+
+double Later(double now, double delay) {
+    const double due = now + delay;
+    return delay > 0 && !(due > now) ? std::nextafter(now, HUGE_VAL) : due;
+}
 
 uint64_t SimTimeline::At(double due, Action action) {
     const uint64_t id = next_++;
@@ -49,6 +56,50 @@ std::string SimRandom::HexId(int digits) {
     std::string out(static_cast<size_t>(digits), '0');
     for (char& c : out) c = kHex[engine_() & 0xF];
     return out;
+}
+
+// --- what the game asked for ---
+
+namespace {
+void Count(std::map<std::string, int, std::less<>>& counts, std::string_view unitId) {
+    auto it = counts.find(unitId);
+    if (it == counts.end()) it = counts.emplace(std::string(unitId), 0).first;
+    ++it->second;
+}
+int CountOf(const std::map<std::string, int, std::less<>>& counts, std::string_view unitId) {
+    auto it = counts.find(unitId);
+    return it == counts.end() ? 0 : it->second;
+}
+}  // namespace
+
+void CallCounts::CountInitialize() {
+    std::lock_guard lock(mutex_);
+    ++initialize_;
+}
+
+void CallCounts::CountLoad(std::string_view unitId) {
+    std::lock_guard lock(mutex_);
+    Count(loads_, unitId);
+}
+
+void CallCounts::CountShow(std::string_view unitId) {
+    std::lock_guard lock(mutex_);
+    Count(shows_, unitId);
+}
+
+int CallCounts::Reader::initializeCalls() const {
+    std::lock_guard lock(counts_.mutex_);
+    return counts_.initialize_;
+}
+
+int CallCounts::Reader::loadCalls(std::string_view unitId) const {
+    std::lock_guard lock(counts_.mutex_);
+    return CountOf(counts_.loads_, unitId);
+}
+
+int CallCounts::Reader::showCalls(std::string_view unitId) const {
+    std::lock_guard lock(counts_.mutex_);
+    return CountOf(counts_.shows_, unitId);
 }
 
 }  // namespace ws

@@ -1,13 +1,15 @@
 #pragma once
 // Pieces the simulated networks and the simulated consent service share: a timeline of things
-// due at moments of the network clock, a seeded random source, and what they need to know of the
-// device. Not for the game.
+// due at moments of the network clock, a seeded random source, what they need to know of the
+// device, and the count of what the game asked a network for. Not for the game.
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <random>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace ws {
@@ -19,6 +21,11 @@ struct DeviceProbe {
     bool InForeground() const { return !inForeground || inForeground(); }
     bool Online() const { return !online || online(); }
 };
+
+// `now + delay`, and for a positive delay always after `now`. On a clock so large that the delay
+// is lost in rounding, a timer that re-arms itself would otherwise come due again at the same
+// moment, again and again, and the clock would never move on.
+double Later(double now, double delay);
 
 // Actions due at moments of a clock; equal moments keep the order they were added in.
 class SimTimeline {
@@ -51,6 +58,32 @@ public:
 private:
     double Unit();  // [0, 1)
     std::mt19937_64 engine_;
+};
+
+// What the game asked a simulated network for, by unit, for the scripted mode's tests: counted
+// from any thread, read through the network's script, which derives from Reader.
+class CallCounts {
+public:
+    void CountInitialize();
+    void CountLoad(std::string_view unitId);
+    void CountShow(std::string_view unitId);
+
+    class Reader {
+    public:
+        explicit Reader(const CallCounts& counts) : counts_(counts) {}
+        int initializeCalls() const;
+        int loadCalls(std::string_view unitId) const;
+        int showCalls(std::string_view unitId) const;
+
+    private:
+        const CallCounts& counts_;
+    };
+
+private:
+    mutable std::mutex mutex_;
+    int initialize_ = 0;
+    std::map<std::string, int, std::less<>> loads_;
+    std::map<std::string, int, std::less<>> shows_;
 };
 
 }  // namespace ws

@@ -1,76 +1,38 @@
 #include "platform/services/ads/ad_types.h"
 
 #include <array>
-#include <utility>
+
+#include "platform/services/ads/enum_names.h"
 
 namespace ws {
 
 namespace {
 
-template <class E, size_t N>
-std::optional<E> FromName(const std::array<std::pair<E, std::string_view>, N>& table, std::string_view name) {
-    for (const auto& [value, text] : table)
-        if (text == name) return value;
-    return std::nullopt;
-}
-
-template <class E, size_t N>
-std::string_view NameOf(const std::array<std::pair<E, std::string_view>, N>& table, E value) {
-    for (const auto& [v, text] : table)
-        if (v == value) return text;
-    return "?";
-}
-
-constexpr std::array<std::pair<AdFormat, std::string_view>, 6> kFormats{{
-    {AdFormat::Banner, "banner"},
-    {AdFormat::MediumRectangle, "mediumRectangle"},
-    {AdFormat::Interstitial, "interstitial"},
-    {AdFormat::Rewarded, "rewarded"},
-    {AdFormat::RewardedInterstitial, "rewardedInterstitial"},
-    {AdFormat::AppOpen, "appOpen"},
-}};
-
-constexpr std::array<std::pair<AdPosition, std::string_view>, 7> kPositions{{
-    {AdPosition::Top, "Top"},
-    {AdPosition::Bottom, "Bottom"},
-    {AdPosition::TopLeft, "TopLeft"},
-    {AdPosition::TopRight, "TopRight"},
-    {AdPosition::BottomLeft, "BottomLeft"},
-    {AdPosition::BottomRight, "BottomRight"},
-    {AdPosition::Center, "Center"},
-}};
-
-constexpr std::array<std::pair<AdErrorCode, std::string_view>, 8> kErrorCodes{{
-    {AdErrorCode::Internal, "Internal"},
-    {AdErrorCode::InvalidRequest, "InvalidRequest"},
-    {AdErrorCode::NetworkError, "NetworkError"},
-    {AdErrorCode::NoFill, "NoFill"},
-    {AdErrorCode::AdReused, "AdReused"},
-    {AdErrorCode::AdNotReady, "AdNotReady"},
-    {AdErrorCode::AppNotInForeground, "AppNotInForeground"},
-    {AdErrorCode::AnotherAdShowing, "AnotherAdShowing"},
-}};
-
-constexpr std::array<std::pair<AdValue::Precision, std::string_view>, 4> kPrecisions{{
-    {AdValue::Precision::Unknown, "Unknown"},
-    {AdValue::Precision::Estimated, "Estimated"},
-    {AdValue::Precision::PublisherProvided, "PublisherProvided"},
-    {AdValue::Precision::Precise, "Precise"},
-}};
+// Names in value order.
+constexpr std::array<std::string_view, 6> kFormats{"banner",   "mediumRectangle",      "interstitial",
+                                                   "rewarded", "rewardedInterstitial", "appOpen"};
+constexpr std::array<std::string_view, 7> kPositions{"Top",        "Bottom",      "TopLeft", "TopRight",
+                                                     "BottomLeft", "BottomRight", "Center"};
+constexpr std::array<std::string_view, 8> kErrorCodes{
+    "Internal", "InvalidRequest", "NetworkError",       "NoFill",
+    "AdReused", "AdNotReady",     "AppNotInForeground", "AnotherAdShowing"};
+constexpr std::array<std::string_view, 4> kPrecisions{"Unknown", "Estimated", "PublisherProvided", "Precise"};
 
 }  // namespace
 
-std::string_view AdFormatName(AdFormat format) { return NameOf(kFormats, format); }
-std::optional<AdFormat> AdFormatFromName(std::string_view name) { return FromName(kFormats, name); }
+std::string_view AdFormatName(AdFormat format) { return NameIn(kFormats, format); }
+std::optional<AdFormat> AdFormatFromName(std::string_view name) { return ValueIn<AdFormat>(kFormats, name); }
 
-std::string_view AdPositionName(AdPosition position) { return NameOf(kPositions, position); }
-std::optional<AdPosition> AdPositionFromName(std::string_view name) { return FromName(kPositions, name); }
+std::string_view AdPositionName(AdPosition position) { return NameIn(kPositions, position); }
+std::optional<AdPosition> AdPositionFromName(std::string_view name) {
+    return ValueIn<AdPosition>(kPositions, name);
+}
 
-std::string_view AdErrorCodeName(AdErrorCode code) { return NameOf(kErrorCodes, code); }
+std::string_view AdErrorCodeName(AdErrorCode code) { return NameIn(kErrorCodes, code); }
 
-std::string_view AdValuePrecisionName(AdValue::Precision precision) { return NameOf(kPrecisions, precision); }
+std::string_view AdValuePrecisionName(AdValue::Precision precision) { return NameIn(kPrecisions, precision); }
 std::optional<AdValue::Precision> AdValuePrecisionFromName(std::string_view name) {
-    return FromName(kPrecisions, name);
+    return ValueIn<AdValue::Precision>(kPrecisions, name);
 }
 
 std::string ResponseInfo::ToString() const {

@@ -44,19 +44,10 @@ SimulatedAds InstallSimulatedAds(World& world, const AdsConfig& config) {
         config.consent, world.mainThread(), [&world]() -> Settings& { return world.settings(); }, device);
 
     // As on a phone, a full-screen ad sends the game to the background until it is closed: the
-    // app is paused at the start of the next frame, and resumed likewise, unless something else
-    // paused it first.
-    auto pausedByAd = std::make_shared<bool>(false);
-    ads.screen->SetCoverListener([&world, pausedByAd](bool covered) {
-        world.mainThread().Post([&world, pausedByAd, covered] {
-            if (covered && !world.appPaused()) {
-                *pausedByAd = true;
-                world.SetAppPaused(true);
-            } else if (!covered && *pausedByAd) {
-                *pausedByAd = false;
-                world.SetAppPaused(false);
-            }
-        });
+    // app is paused at the start of the next frame, and resumed likewise. The window's own pause
+    // (minimised, hidden) is a reason of its own, so either may end first.
+    ads.screen->SetCoverListener([&world](bool covered) {
+        world.mainThread().Post([&world, covered] { world.SetAppPaused(covered, "ad"); });
     });
 
     world.Provide<AdScreen>(ads.screen);

@@ -5,14 +5,15 @@
 // advances them on the world's real clock at the start of every frame.
 //
 // While a full-screen ad is on screen the game is in the background, as on a phone: the world's
-// app pause is set at the start of the frame after the ad opens and cleared at the start of the
-// frame after it closes.
+// app pause (reason "ad") is set at the start of the frame after the ad opens and cleared at the
+// start of the frame after it closes.
 
 #include <memory>
 
 #include "platform/engine/world.h"
 #include "platform/services/ads/ad_screen.h"
 #include "platform/services/ads/ads_config.h"
+#include "platform/services/ads/primary_network_script.h"
 #include "platform/services/ads/simulated_primary_network.h"
 #include "platform/services/ads/simulated_second_network.h"
 #include "platform/services/consent/simulated_consent_service.h"

@@ -21,7 +21,8 @@
 // run on the network's thread, so a seed and the same calls give the same run.
 //
 // In scripted mode nothing happens by itself: calls are recorded, and a test fires exactly the
-// callbacks it wants through script(), on the network's thread as the real network would.
+// callbacks it wants through script() (primary_network_script.h), on the network's thread as the
+// real network would.
 
 #include <memory>
 #include <optional>
@@ -90,48 +91,6 @@ public:
 private:
     std::shared_ptr<Impl> impl_;
     std::unique_ptr<PrimaryNetworkScript> script_;
-};
-
-// The scripted mode's controls, for tests. Each Fire call runs its callback on the network's
-// thread and returns once it has run (the game's deferred work then waits for the next frame).
-// A unit names the latest banner view created for it, or the latest full-screen ad loaded for it;
-// a call that finds nothing to answer returns false.
-class PrimaryNetworkScript {
-public:
-    explicit PrimaryNetworkScript(SimulatedPrimaryNetwork::Impl& impl) : impl_(impl) {}
-
-    // --- what the game asked for ---
-    int initializeCalls() const;
-    int loadCalls(std::string_view unitId) const;     // full-screen loads and banner loads
-    int pendingLoads(std::string_view unitId) const;  // not answered yet
-    int showCalls(std::string_view unitId) const;
-    struct BannerState {
-        bool visible = false;
-        bool destroyed = false;
-        AdPosition position = AdPosition::Bottom;
-        AdSize size;
-    };
-    std::optional<BannerState> Banner(std::string_view unitId) const;
-
-    // --- answers ---
-    bool CompleteInitialization();
-    // The oldest unanswered load of the unit: with an ad, with an error, or with neither.
-    bool FillLoad(std::string_view unitId);
-    bool FailLoad(std::string_view unitId, AdErrorCode code);
-    bool AnswerLoadWithNothing(std::string_view unitId);
-
-    // --- events of the unit's latest ad or view ---
-    bool Paid(std::string_view unitId, AdValue value);
-    bool Impression(std::string_view unitId);
-    bool Click(std::string_view unitId);
-    bool Opened(std::string_view unitId);
-    bool Closed(std::string_view unitId);
-    bool FailedToShow(std::string_view unitId, AdErrorCode code);
-    // Runs the reward callback given to the latest Show of the unit's ad.
-    bool Reward(std::string_view unitId, ws::Reward reward);
-
-private:
-    SimulatedPrimaryNetwork::Impl& impl_;
 };
 
 }  // namespace ws

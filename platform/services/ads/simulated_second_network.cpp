@@ -1,78 +1,34 @@
 #include "platform/services/ads/simulated_second_network.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <deque>
 
+#include "platform/services/ads/enum_names.h"
+
 namespace ws {
 
-std::string_view SecondNetworkErrorName(SecondNetworkInitError error) {
-    switch (error) {
-        case SecondNetworkInitError::Internal:
-            return "INTERNAL_ERROR";
-        case SecondNetworkInitError::InvalidArgument:
-            return "INVALID_ARGUMENT";
-        case SecondNetworkInitError::AdBlockerDetected:
-            return "AD_BLOCKER_DETECTED";
-    }
-    return "?";
-}
+// The networks' own names, by value.
+constexpr std::array<std::string_view, 3> kInitErrors{"INTERNAL_ERROR", "INVALID_ARGUMENT",
+                                                      "AD_BLOCKER_DETECTED"};
+constexpr std::array<std::string_view, 5> kLoadErrors{"INITIALIZE_FAILED", "INTERNAL_ERROR",
+                                                      "INVALID_ARGUMENT", "NO_FILL", "TIMEOUT"};
+constexpr std::array<std::string_view, 8> kShowErrors{
+    "NOT_INITIALIZED", "NOT_READY",       "VIDEO_PLAYER_ERROR", "INVALID_ARGUMENT",
+    "NO_CONNECTION",   "ALREADY_SHOWING", "INTERNAL_ERROR",     "TIMEOUT"};
+constexpr std::array<std::string_view, 3> kCompletionStates{"SKIPPED", "COMPLETED", "UNKNOWN"};
 
-std::string_view SecondNetworkErrorName(SecondNetworkLoadError error) {
-    switch (error) {
-        case SecondNetworkLoadError::InitializeFailed:
-            return "INITIALIZE_FAILED";
-        case SecondNetworkLoadError::Internal:
-            return "INTERNAL_ERROR";
-        case SecondNetworkLoadError::InvalidArgument:
-            return "INVALID_ARGUMENT";
-        case SecondNetworkLoadError::NoFill:
-            return "NO_FILL";
-        case SecondNetworkLoadError::Timeout:
-            return "TIMEOUT";
-    }
-    return "?";
-}
-
-std::string_view SecondNetworkErrorName(SecondNetworkShowError error) {
-    switch (error) {
-        case SecondNetworkShowError::NotInitialized:
-            return "NOT_INITIALIZED";
-        case SecondNetworkShowError::NotReady:
-            return "NOT_READY";
-        case SecondNetworkShowError::VideoPlayerError:
-            return "VIDEO_PLAYER_ERROR";
-        case SecondNetworkShowError::InvalidArgument:
-            return "INVALID_ARGUMENT";
-        case SecondNetworkShowError::NoConnection:
-            return "NO_CONNECTION";
-        case SecondNetworkShowError::AlreadyShowing:
-            return "ALREADY_SHOWING";
-        case SecondNetworkShowError::Internal:
-            return "INTERNAL_ERROR";
-        case SecondNetworkShowError::Timeout:
-            return "TIMEOUT";
-    }
-    return "?";
-}
-
+std::string_view SecondNetworkErrorName(SecondNetworkInitError error) { return NameIn(kInitErrors, error); }
+std::string_view SecondNetworkErrorName(SecondNetworkLoadError error) { return NameIn(kLoadErrors, error); }
+std::string_view SecondNetworkErrorName(SecondNetworkShowError error) { return NameIn(kShowErrors, error); }
 std::string_view ShowCompletionStateName(ShowCompletionState state) {
-    switch (state) {
-        case ShowCompletionState::Skipped:
-            return "SKIPPED";
-        case ShowCompletionState::Completed:
-            return "COMPLETED";
-        case ShowCompletionState::Unknown:
-            return "UNKNOWN";
-    }
-    return "?";
+    return NameIn(kCompletionStates, state);
 }
 
 struct SimulatedSecondNetwork::Impl final : ShownAd::Owner, std::enable_shared_from_this<Impl> {
     struct Unit {
         bool loaded = false;
-        int loadCalls = 0;
-        int showCalls = 0;
         bool lastLoadHadListener = false;
         std::weak_ptr<SecondNetworkLoadListener> loadListener;
         std::weak_ptr<SecondNetworkShowListener> showListener;
@@ -121,7 +77,7 @@ struct SimulatedSecondNetwork::Impl final : ShownAd::Owner, std::enable_shared_f
     SimTimeline timeline;
     double now = 0;
 
-    int initCalls = 0;
+    CallCounts calls;  // what the game asked for, for the script
     bool initRequested = false;
     bool initialized = false;
     std::string gameId;
@@ -163,7 +119,7 @@ SimulatedSecondNetwork::~SimulatedSecondNetwork() = default;
 void SimulatedSecondNetwork::Initialize(std::string gameId, bool testMode,
                                         std::weak_ptr<SecondNetworkInitListener> listener) {
     Impl& n = *impl_;
-    ++n.initCalls;
+    n.calls.CountInitialize();
     n.gameId = gameId;
     n.testMode = testMode;
     n.initListener = listener;
@@ -197,7 +153,7 @@ void SimulatedSecondNetwork::Initialize(std::string gameId, bool testMode,
 void SimulatedSecondNetwork::Load(std::string unitId, std::weak_ptr<SecondNetworkLoadListener> listener) {
     Impl& n = *impl_;
     Impl::Unit& u = n.units[unitId];
-    ++u.loadCalls;
+    n.calls.CountLoad(unitId);
     u.loadListener = listener;
     u.lastLoadHadListener = !listener.expired();
     if (n.config.scripted) return;
@@ -234,7 +190,7 @@ void SimulatedSecondNetwork::Show(std::string unitId, std::weak_ptr<SecondNetwor
     Impl& n = *impl_;
     assert(n.mainThread.IsMainThread());
     Impl::Unit& u = n.units[unitId];
-    ++u.showCalls;
+    n.calls.CountShow(unitId);
     u.showListener = listener;
     if (n.config.scripted) return;
 
@@ -314,15 +270,9 @@ bool TellNow(Impl& n, const std::weak_ptr<Listener>& listener, F call) {
 }
 }  // namespace
 
-int SecondNetworkScript::initializeCalls() const { return impl_.initCalls; }
-int SecondNetworkScript::loadCalls(std::string_view unitId) const {
-    const auto* u = Find(impl_, unitId);
-    return u ? u->loadCalls : 0;
-}
-int SecondNetworkScript::showCalls(std::string_view unitId) const {
-    const auto* u = Find(impl_, unitId);
-    return u ? u->showCalls : 0;
-}
+SecondNetworkScript::SecondNetworkScript(SimulatedSecondNetwork::Impl& impl)
+    : CallCounts::Reader(impl.calls), impl_(impl) {}
+
 bool SecondNetworkScript::lastLoadHadListener(std::string_view unitId) const {
     const auto* u = Find(impl_, unitId);
     return u && u->lastLoadHadListener;
@@ -340,48 +290,49 @@ bool SecondNetworkScript::FailInitialization(SecondNetworkInitError error, std::
     });
 }
 
+namespace {
+// Answers the listener of the unit's latest load or show.
+template <class Listener, class F>
+bool TellUnit(Impl& n, std::string_view unitId, std::weak_ptr<Listener> Impl::Unit::*listener, F call) {
+    const auto* u = Find(n, unitId);
+    return u && TellNow(n, u->*listener, std::move(call));
+}
+using Load = SecondNetworkLoadListener;
+using Show = SecondNetworkShowListener;
+}  // namespace
+
 bool SecondNetworkScript::Loaded(std::string_view unitId) {
-    const auto* u = Find(impl_, unitId);
-    return u && TellNow(impl_, u->loadListener,
-                        [unit = std::string(unitId)](SecondNetworkLoadListener& l) { l.OnAdLoaded(unit); });
+    return TellUnit(impl_, unitId, &Impl::Unit::loadListener,
+                    [unit = std::string(unitId)](Load& l) { l.OnAdLoaded(unit); });
 }
 
 bool SecondNetworkScript::LoadFailed(std::string_view unitId, SecondNetworkLoadError error,
                                      std::string message) {
-    const auto* u = Find(impl_, unitId);
-    return u && TellNow(impl_, u->loadListener,
-                        [unit = std::string(unitId), error, message](SecondNetworkLoadListener& l) {
-                            l.OnAdFailedToLoad(unit, error, message);
-                        });
+    return TellUnit(
+        impl_, unitId, &Impl::Unit::loadListener,
+        [unit = std::string(unitId), error, message](Load& l) { l.OnAdFailedToLoad(unit, error, message); });
 }
 
 bool SecondNetworkScript::ShowStart(std::string_view unitId) {
-    const auto* u = Find(impl_, unitId);
-    return u && TellNow(impl_, u->showListener,
-                        [unit = std::string(unitId)](SecondNetworkShowListener& l) { l.OnShowStart(unit); });
+    return TellUnit(impl_, unitId, &Impl::Unit::showListener,
+                    [unit = std::string(unitId)](Show& l) { l.OnShowStart(unit); });
 }
 
 bool SecondNetworkScript::ShowClick(std::string_view unitId) {
-    const auto* u = Find(impl_, unitId);
-    return u && TellNow(impl_, u->showListener,
-                        [unit = std::string(unitId)](SecondNetworkShowListener& l) { l.OnShowClick(unit); });
+    return TellUnit(impl_, unitId, &Impl::Unit::showListener,
+                    [unit = std::string(unitId)](Show& l) { l.OnShowClick(unit); });
 }
 
 bool SecondNetworkScript::ShowComplete(std::string_view unitId, ShowCompletionState state) {
-    const auto* u = Find(impl_, unitId);
-    return u &&
-           TellNow(impl_, u->showListener, [unit = std::string(unitId), state](SecondNetworkShowListener& l) {
-               l.OnShowComplete(unit, state);
-           });
+    return TellUnit(impl_, unitId, &Impl::Unit::showListener,
+                    [unit = std::string(unitId), state](Show& l) { l.OnShowComplete(unit, state); });
 }
 
 bool SecondNetworkScript::ShowFailure(std::string_view unitId, SecondNetworkShowError error,
                                       std::string message) {
-    const auto* u = Find(impl_, unitId);
-    return u && TellNow(impl_, u->showListener,
-                        [unit = std::string(unitId), error, message](SecondNetworkShowListener& l) {
-                            l.OnShowFailure(unit, error, message);
-                        });
+    return TellUnit(
+        impl_, unitId, &Impl::Unit::showListener,
+        [unit = std::string(unitId), error, message](Show& l) { l.OnShowFailure(unit, error, message); });
 }
 
 }  // namespace ws

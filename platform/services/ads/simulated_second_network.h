@@ -60,13 +60,10 @@ private:
 // The scripted mode's controls. Each answer goes to the listener of the unit's latest load or
 // show (or the initialisation listener), posted to the main thread: step a frame to see it run.
 // False when there is no live listener to answer.
-class SecondNetworkScript {
+class SecondNetworkScript : public CallCounts::Reader {
 public:
-    explicit SecondNetworkScript(SimulatedSecondNetwork::Impl& impl) : impl_(impl) {}
+    explicit SecondNetworkScript(SimulatedSecondNetwork::Impl& impl);
 
-    int initializeCalls() const;
-    int loadCalls(std::string_view unitId) const;
-    int showCalls(std::string_view unitId) const;
     // Whether the unit's latest load came with a listener.
     bool lastLoadHadListener(std::string_view unitId) const;
 

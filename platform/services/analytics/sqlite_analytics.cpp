@@ -15,19 +15,20 @@
 namespace ws {
 
 namespace fs = std::filesystem;
-using sqlite::CheckStoreFile;
 using sqlite::BindText;
 using sqlite::ColumnText;
 using sqlite::ErrorOf;
 using sqlite::Exec;
 using sqlite::QueryText;
+using sqlite::StoreFault;
 
 namespace {
 
 // Version 1 of the file. Rows are only ever added: the triggers refuse changes and deletions,
 // so what a run stored stays as it was sent.
 constexpr int kSchemaVersion = 1;
-constexpr const char* kCreateSchema =
+const sqlite::StoreSchema kSchema{
+    kSchemaVersion,
     "BEGIN;"
     "CREATE TABLE runs ("
     "  id INTEGER PRIMARY KEY,"
@@ -49,16 +50,13 @@ constexpr const char* kCreateSchema =
     "CREATE TRIGGER events_append_only_delete BEFORE DELETE ON events "
     "  BEGIN SELECT RAISE(ABORT, 'analytics events are append-only'); END;"
     "PRAGMA user_version = 1;"
-    "COMMIT;";
-constexpr const char* kProbeSchema =
+    "COMMIT;",
     "SELECT id, started FROM runs LIMIT 0;"
-    "SELECT id, run, seq, name, params, game_time, wall_time, accepted, reason FROM events LIMIT 0;";
+    "SELECT id, run, seq, name, params, game_time, wall_time, accepted, reason FROM events LIMIT 0;"};
 constexpr const char* kInsert =
     "INSERT INTO events (run, seq, name, params, game_time, wall_time, accepted, reason) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
 
-// Writes happen on the main thread; wait this long for another copy of the game, not longer.
-constexpr int kBusyTimeoutMs = 1000;
 const std::string kDropped = "; events of this run are not stored";
 
 // "2024-05-01T12:34:56.789Z"
@@ -98,11 +96,17 @@ SqliteAnalytics::SqliteAnalytics(const fs::path& dataDir, Log& log, const Time& 
     }
 
     std::string why;
-    bool inUse = false;
-    db_ = OpenFile(file_, &insert_, &why, &inUse);
-    if (!db_ && inUse) {
+    StoreFault fault = StoreFault::Unavailable;
+    db_ = OpenFile(file_, &insert_, &fault, &why);
+    if (!db_ && fault == StoreFault::InUse) {
         // Another running copy of the game holds it: the file is fine and stays where it is.
         log_.Error("analytics: " + file_.string() + " is in use by another process (" + why + ")" + kDropped);
+        return;
+    }
+    if (!db_ && fault == StoreFault::Unavailable) {
+        // Most likely a full disk or a folder that cannot be written: the file is fine.
+        log_.Error("analytics: cannot open " + file_.string() + " (" + why +
+                   "); it is left as it is and tried again next start" + kDropped);
         return;
     }
     if (!db_) {
@@ -114,7 +118,7 @@ SqliteAnalytics::SqliteAnalytics(const fs::path& dataDir, Log& log, const Time& 
             return;
         }
         std::string freshWhy;
-        db_ = OpenFile(file_, &insert_, &freshWhy, &inUse);
+        db_ = OpenFile(file_, &insert_, &fault, &freshWhy);
         if (!db_) {
             log_.Error("analytics: " + file_.string() + " cannot be used (" + why + "); moved it to " +
                        aside.string() + ", but a fresh file failed too (" + freshWhy + ")" + kDropped);
@@ -132,45 +136,15 @@ SqliteAnalytics::~SqliteAnalytics() {
     Close();
 }
 
-sqlite3* SqliteAnalytics::OpenFile(const fs::path& file, sqlite3_stmt** insert, std::string* why, bool* inUse) {
-    *inUse = false;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        *why = ErrorOf(db);
-        sqlite3_close(db);
-        return nullptr;
-    }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    // Until the file has passed the checks, closing must not delete a write-ahead log beside it:
-    // an unusable file is moved aside together with its log.
-    int keepLog = 1;
-    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &keepLog);
-
-    auto fail = [&](std::string reason) -> sqlite3* {
-        *why = std::move(reason);
-        const int code = sqlite3_errcode(db);
-        *inUse = code == SQLITE_BUSY || code == SQLITE_LOCKED;
-        sqlite3_finalize(*insert);
-        *insert = nullptr;
-        sqlite3_close(db);
-        return nullptr;
-    };
-
-    std::string error;
-    bool isNew = false;
-    if (!CheckStoreFile(db, kSchemaVersion, kProbeSchema, &isNew, &error)) return fail(error);
-
-    // WAL with synchronous=FULL: a commit is one append and one fsync of the log, and survives a
-    // kill or a power loss; an interrupted batch is simply not in the file.
-    if (!Exec(db, "PRAGMA journal_mode = WAL", &error) || !Exec(db, "PRAGMA synchronous = FULL", &error))
-        return fail(error);
-    if (isNew && !Exec(db, kCreateSchema, &error)) return fail(error);
-    if (sqlite3_prepare_v3(db, kInsert, -1, SQLITE_PREPARE_PERSISTENT, insert, nullptr) != SQLITE_OK)
-        return fail("unexpected schema: " + ErrorOf(db));
-
-    keepLog = 0;
-    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &keepLog);
-    return db;
+sqlite3* SqliteAnalytics::OpenFile(const fs::path& file, sqlite3_stmt** insert, StoreFault* fault, std::string* why) {
+    // WAL with synchronous=FULL: a commit survives a kill or a power loss, and an interrupted
+    // batch is simply not in the file.
+    return sqlite::OpenStore(
+        file, kSchema,
+        [insert](sqlite3* db) {
+            return sqlite3_prepare_v3(db, kInsert, -1, SQLITE_PREPARE_PERSISTENT, insert, nullptr) == SQLITE_OK;
+        },
+        fault, why);
 }
 
 // The run's row gives it its id. A file that is fine but cannot be written (a read-only disk)
@@ -263,18 +237,8 @@ bool DumpAnalytics(const fs::path& dataDir, std::ostream& out, std::string* erro
     std::error_code ec;
     if (!fs::exists(file, ec)) return true;  // nothing sent yet
 
-    // Read and write, without creating: a reader of a write-ahead log needs its index file.
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        db = nullptr;
-        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-            why = ErrorOf(db);
-            sqlite3_close(db);
-            return failed(why);
-        }
-    }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3* db = sqlite::OpenReadOnly(file, &why);
+    if (!db) return failed(why);
     struct Closer {
         sqlite3* db;
         ~Closer() { sqlite3_close(db); }

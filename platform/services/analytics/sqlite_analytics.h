@@ -7,10 +7,13 @@
 // Events are buffered and written one transaction per batch: at the end of every frame, when
 // the app is paused, when kBatchSize events are waiting, and on destruction. Each commit reaches
 // the disk before it returns (write-ahead log, full sync), so a killed process loses at most
-// the batch it had not written yet, and the file stays readable. A file that cannot be used is
-// moved aside to analytics.sqlite.corrupt-<time> with one error line and a fresh store starts;
-// when no file can be used, or a write fails, the events of the rest of the run are dropped,
-// and the log says so once.
+// the batch it had not written yet, and the file stays readable. A file SQLite finds is not a
+// database or is corrupt, or one of another schema, is moved aside to
+// analytics.sqlite.corrupt-<time> with one error line and a fresh store starts. A file that
+// cannot be opened for any other reason (a full disk, a read-only folder, another copy of the
+// game holding it) is left as it is and tried again on the next start. When no file can be
+// used, or a write fails, the events of the rest of the run are dropped, and the log says so
+// once.
 //
 // Main thread only, apart from the dependency check's answer (see analytics.h).
 
@@ -25,6 +28,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
 #include "platform/services/analytics/analytics.h"
+#include "platform/services/sqlite_util.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -66,8 +70,8 @@ private:
         std::string reason;
     };
 
-    static sqlite3* OpenFile(const std::filesystem::path& file, sqlite3_stmt** insert, std::string* why,
-                             bool* inUse);
+    static sqlite3* OpenFile(const std::filesystem::path& file, sqlite3_stmt** insert, sqlite::StoreFault* fault,
+                             std::string* why);
     void StartRun();
     void Close();
     void AssertMainThread() const;

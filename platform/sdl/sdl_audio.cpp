@@ -1,0 +1,149 @@
+#include "platform/sdl/sdl_audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/audio_service.h"
+#include "platform/audio/headless_audio.h"
+#include "platform/engine/world.h"
+
+namespace ws {
+
+namespace {
+
+struct SdlClipData : ClipData {
+    Mix_Chunk* chunk = nullptr;
+    ~SdlClipData() override {
+        if (chunk) Mix_FreeChunk(chunk);
+    }
+};
+
+constexpr int kRate = 44100;
+constexpr int kBufferFrames = 1024;  // about 23 ms: a tap is heard within a frame or two
+
+}  // namespace
+
+std::unique_ptr<SdlAudio> SdlAudio::Open(const MixerLayout& layout, std::string* error, bool allowNullDriver) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        *error = SDL_GetError();
+        return nullptr;
+    }
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const std::string name = driver ? driver : "";
+    if (!allowNullDriver && (name == "dummy" || name == "disk")) {
+        *error = "the \"" + name + "\" audio driver has no output";
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    Mix_Init(MIX_INIT_OGG);  // WAV needs nothing; without Ogg support only Ogg clips fail to load
+    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
+        *error = Mix_GetError();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    Mix_AllocateChannels(layout.total());
+    Mix_ReserveChannels(layout.loopChannels);
+    // The mixer marks a paused channel with the tick count of the pause, so a pause in SDL's
+    // first millisecond would not hold. Start-up is never that quick in the game; tests are.
+    while (SDL_GetTicks() == 0) SDL_Delay(1);
+    return std::unique_ptr<SdlAudio>(new SdlAudio(layout));
+}
+
+SdlAudio::SdlAudio(const MixerLayout& layout) : pool_(layout), channels_(static_cast<size_t>(layout.total())) {}
+
+SdlAudio::~SdlAudio() {
+    Mix_HaltChannel(-1);
+    channels_.clear();
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+AudioClip SdlAudio::LoadClip(const std::string& file, const std::string& name, std::string* error) {
+    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+    if (!chunk) {
+        *error = Mix_GetError();
+        return {};
+    }
+    auto data = std::make_shared<SdlClipData>();
+    data->chunk = chunk;
+    data->name = name;
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&freq, &format, &channels);
+    const int frameBytes = channels * static_cast<int>(SDL_AUDIO_BITSIZE(format)) / 8;
+    if (freq > 0 && frameBytes > 0) data->seconds = static_cast<double>(chunk->alen) / (frameBytes * freq);
+    return AudioClip(std::move(data));
+}
+
+void SdlAudio::ApplyVolume(int channel) {
+    const Channel& ch = channels_[static_cast<size_t>(channel)];
+    const bool on = ch.group == AudioGroup::Music ? musicOn_ : effectsOn_;
+    Mix_Volume(channel, on ? static_cast<int>(std::lround(ch.volume * MIX_MAX_VOLUME)) : 0);
+}
+
+Voice SdlAudio::Play(const AudioClip& clip, const PlayOptions& options) {
+    if (!clip) return {};
+    const auto* data = static_cast<const SdlClipData*>(clip.data());
+    bool stolen = false;
+    const int c = pool_.Pick(options.loop, [](int ch) { return Mix_Playing(ch) != 0; }, &stolen);
+    if (c < 0) return {};
+    if (stolen) Mix_HaltChannel(c);
+    const Voice v = pool_.Start(c, options.loop);
+    channels_[static_cast<size_t>(c)] = {clip, std::clamp(options.volume, 0.0f, 1.0f), options.group};
+    ApplyVolume(c);
+    if (Mix_PlayChannel(c, data->chunk, options.loop ? -1 : 0) < 0) {
+        pool_.Release(v);
+        return {};
+    }
+    if (paused_) Mix_Pause(c);
+    return v;
+}
+
+void SdlAudio::Stop(Voice voice) {
+    if (!pool_.Owns(voice)) return;
+    Mix_HaltChannel(voice.channel);
+    pool_.Release(voice);
+}
+
+bool SdlAudio::IsPlaying(Voice voice) {
+    if (!pool_.Owns(voice)) return false;
+    if (Mix_Playing(voice.channel)) return true;
+    pool_.Release(voice);
+    return false;
+}
+
+void SdlAudio::SetVolume(Voice voice, float volume) {
+    if (!pool_.Owns(voice)) return;
+    channels_[static_cast<size_t>(voice.channel)].volume = std::clamp(volume, 0.0f, 1.0f);
+    ApplyVolume(voice.channel);
+}
+
+void SdlAudio::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    if (paused) Mix_Pause(-1);
+    else Mix_Resume(-1);
+}
+
+void SdlAudio::SetGroupOn(AudioGroup group, bool on) {
+    (group == AudioGroup::Music ? musicOn_ : effectsOn_) = on;
+    for (int c = 0; c < pool_.layout().total(); ++c)
+        if (channels_[static_cast<size_t>(c)].group == group) ApplyVolume(c);
+}
+
+AudioService& InstallSdlAudio(World& world, std::filesystem::path clipFolder) {
+    std::string why;
+    std::unique_ptr<Audio> device = SdlAudio::Open(MixerLayout{}, &why);
+    if (!device) {
+        world.log().Warning("audio: no sound device (" + why + "), playing silently");
+        device = std::make_unique<HeadlessAudio>([&world] { return world.time().unscaledTime; });
+    }
+    return AudioService::Install(world, std::move(device), std::move(clipFolder));
+}
+
+}  // namespace ws
