@@ -177,6 +177,10 @@ void SceneRasterMemory(benchmark::State& state, const std::string& scene) {
     const double bytes = static_cast<double>(device->device()->textureBytes);
     state.counters["textures_MB"] = bytes / (1 << 20);
     state.counters["ratio"] = bytes / screenBytes;
+    // The parts: the pictures the library keeps, and the rest (text atlases, canvases).
+    const double pictures = static_cast<double>(images.textureBytes());
+    state.counters["pictures_ratio"] = pictures / screenBytes;
+    state.counters["other_MB"] = (bytes - pictures) / (1 << 20);
 }
 
 void RegisterRasterMemory() {
