@@ -49,6 +49,7 @@ DisplayOptions Display(const Options& o, const std::filesystem::path& assets, co
     d.dataDir = dataDir;
     d.screenshot = o.screenshot;
     d.vsync = !o.fast;  // --fast never waits for the screen
+    d.frameLog = o.frameLog;
     if (o.windowSize) d.windowSize = {o.windowSize->first, o.windowSize->second};
     for (const auto& [seconds, file] : o.screenshotsAt) d.screenshotsAt.push_back({seconds, file});
     return d;
@@ -192,6 +193,7 @@ int RunApp(const Options& options) {
     if (windowed || !o.noRender) AdOverlay::Install(world);
 
     const std::string first = StartScene(o, world.scenes(), assets, &error);
+    if (error.empty()) world.scenes().Prefetch(first);  // its pictures are made while it loads
     if (error.empty()) error = world.scenes().LoadNow(first);
     if (!error.empty()) {
         std::fprintf(stderr, "wokstreet: %s\n", error.c_str());

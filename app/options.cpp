@@ -13,7 +13,8 @@ const char* Usage() {
            "                 [--seconds S] [--autoplay] [--autoplay-hints] [--autoplay-dishes N] [--seed N] [--data-dir DIR]\n"
            "                 [--offline] [--ads CONFIG.json] [--promo FILE] [--screenshot FILE]\n"
            "                 [--screenshot-at SECONDS FILE]... [--record FILE] [--replay FILE]\n"
-           "                 [--analytics-dump] [--log FILE] [--assets DIR] [--validate] [--help]\n"
+           "                 [--analytics-dump] [--log FILE] [--frame-log FILE] [--assets DIR] [--validate]\n"
+           "                 [--help]\n"
            "\n"
            "  --headless          no window (offscreen rendering, or none with --no-render)\n"
            "  --no-render         skip drawing entirely\n"
@@ -31,6 +32,7 @@ const char* Usage() {
            "  --record FILE / --replay FILE   record or replay every input of the run\n"
            "  --analytics-dump    print the stored analytics events as JSON lines and exit\n"
            "  --log FILE          also write the debug log to FILE\n"
+           "  --frame-log FILE    in a window, write a line per presented frame (times, CPU, textures)\n"
            "  --validate          check every scene, prefab, animation clip and sprite and exit\n";
 }
 
@@ -81,6 +83,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         {"--record", text(o.recordFile)},
         {"--replay", text(o.replayFile)},
         {"--log", text(o.logFile)},
+        {"--frame-log", text(o.frameLog)},
         {"--seconds", [&](const std::string& v) {
              double d;
              if (!ParseDouble(v, d) || d < 0) return false;

@@ -31,6 +31,7 @@ struct Options {
     std::string replayFile;
     bool analyticsDump = false;
     std::string logFile;
+    std::string frameLog;           // windowed: a line per presented frame
     bool validate = false;
     bool help = false;
 };

@@ -1,10 +1,9 @@
-// The paint canvas's speed goals, each measured as a pair run side by side: the two halves
-// alternate within every iteration (order flipped every other time), and the figure is the
-// median of the per-iteration ratios, so drift in clock speed or cache state hits both alike.
+// The paint canvas's speed goals, each measured as a pair run side by side (bench/paired.h).
 //
 //   ratio             what it compares                                       goal
 //   disc/naive        disc stamp r 24 by row spans, counted, vs the plain      <= 0.33
 //                     cell-by-cell stamp
+//   disc/nested       the same against a plain nested loop over the square     (a fairer baseline)
 //   tracked/bare      the same stamp with the zero-alpha count vs without     <= 2.0
 //   scan30/stamp      a full alpha scan spread over 30 stamps vs one stamp    (what the count saves)
 //   scan/read         the full zero-alpha scan vs a raw read of the buffer    <= 1.3
@@ -14,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -26,6 +24,7 @@
 #include <immintrin.h>
 #endif
 
+#include "bench/paired.h"
 #include "game/paint/alpha_measure.h"
 #include "game/paint/canvas_pixels.h"
 #include "game/paint/paint_stamps.h"
@@ -41,54 +40,29 @@
 namespace ws {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
-template <class F>
-double NanosOf(F&& f) {
-    const auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
-}
-
-// Runs `a` and `b` once each per iteration, in alternating order; reports each one's median
-// time per call (`calls` calls a run) and the median of the ratios a / b.
-template <class A, class B>
-void RunPair(benchmark::State& state, const char* nameA, const char* nameB, double calls, A&& a, B&& b) {
-    std::vector<double> ta, tb, ratio;
-    bool flip = false;
-    for (auto _ : state) {
-        double x, y;
-        if (flip) {
-            y = NanosOf(b);
-            x = NanosOf(a);
-        } else {
-            x = NanosOf(a);
-            y = NanosOf(b);
-        }
-        flip = !flip;
-        ta.push_back(x / calls);
-        tb.push_back(y / calls);
-        ratio.push_back(x / y);
-    }
-    state.counters[std::string(nameA) + "_ns"] = Median(ta);
-    state.counters[std::string(nameB) + "_ns"] = Median(tb);
-    state.counters["ratio"] = Median(ratio);
-}
+using bench::RunPair;
 
 // --- plain references: what the canvas would do without its row spans and counts ---
 
-// The canvas as a plain bottom-up byte array, the cell-by-cell disc of the pixel model.
+// The canvas as a plain bottom-up byte array, the cell-by-cell disc of the pixel model (one loop
+// over the square's cells, a division a cell), and the same disc as a plain nested loop.
 struct PlainCanvas {
     int width, height;
     std::vector<uint8_t> bytes;
     PlainCanvas(int w, int h)
         : width(w), height(h), bytes(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 255) {}
+    void NestedDisc(int x, int y, int r, uint8_t alpha) {
+        const int limit = r * r;
+        for (int dy = -r; dy < r; ++dy) {
+            const int py = y + dy;
+            if (py < 0 || py >= height) continue;
+            for (int dx = -r; dx < r; ++dx) {
+                const int px = x + dx;
+                if (dx * dx + dy * dy > limit || px < 0 || px >= width) continue;
+                bytes[static_cast<size_t>(4 * (px + py * width) + 3)] = alpha;
+            }
+        }
+    }
     void Disc(int x, int y, int r, uint8_t alpha) {
         const int side = 2 * r, cells = side * side, limit = r * r;
         for (int c = 0; c < cells; ++c) {
@@ -207,7 +181,8 @@ constexpr int kStampsPerRun = 256;
 
 // --- disc stamps ---
 
-void BM_Disc_SpansCountedVsNaive(benchmark::State& state) {
+// The row-span stamp against a cell loop: the pixel model's (`nested` false) or a nested one.
+void DiscAgainstPlain(benchmark::State& state, bool nested) {
     const int r = static_cast<int>(state.range(0));
     const int w = state.range(1) ? static_cast<int>(state.range(1)) : 1024,
               h = state.range(2) ? static_cast<int>(state.range(2)) : 768;
@@ -220,18 +195,24 @@ void BM_Disc_SpansCountedVsNaive(benchmark::State& state) {
     const auto at = Positions(w, h, 1 << 14);
     size_t i = 0, j = 0;
     RunPair(
-        state, "spans", "naive", kStampsPerRun,
+        state, "spans", nested ? "nested" : "naive", kStampsPerRun,
         [&] {
             for (int k = 0; k < kStampsPerRun; ++k, i = (i + 1) % at.size())
                 StampDisc(canvas, disc, at[i].first, at[i].second, static_cast<uint8_t>(k & 1 ? 0 : 255));
         },
         [&] {
-            for (int k = 0; k < kStampsPerRun; ++k, j = (j + 1) % at.size())
-                plain.Disc(at[j].first, at[j].second, r, static_cast<uint8_t>(k & 1 ? 0 : 255));
+            for (int k = 0; k < kStampsPerRun; ++k, j = (j + 1) % at.size()) {
+                const uint8_t alpha = k & 1 ? 0 : 255;
+                if (nested) plain.NestedDisc(at[j].first, at[j].second, r, alpha);
+                else plain.Disc(at[j].first, at[j].second, r, alpha);
+            }
         });
     benchmark::DoNotOptimize(canvas.zeroAlphaCount());
     benchmark::DoNotOptimize(plain.bytes.data());
 }
+void BM_Disc_SpansCountedVsNaive(benchmark::State& state) { DiscAgainstPlain(state, false); }
+void BM_Disc_SpansCountedVsNestedLoop(benchmark::State& state) { DiscAgainstPlain(state, true); }
+BENCHMARK(BM_Disc_SpansCountedVsNestedLoop)->Args({24, 0, 0})->Args({8, 0, 0})->Args({64, 0, 0});
 BENCHMARK(BM_Disc_SpansCountedVsNaive)
     ->Args({24, 0, 0})
     ->Args({8, 0, 0})

@@ -2,19 +2,22 @@
 // after start, and SVG rasterisation with a cold and a warm cache.
 //
 // Sprites are 64x64 blended pictures drawn at 64x64 pixels on a 1280x720 offscreen target, laid
-// out on a grid so every one is visible. Compare BM_Sprites_RawRenderCopy with
-// BM_Sprites_DrawPath at the same count (goal: the draw path at least 0.8x the raw speed).
+// out on a grid so every one is visible. BM_Sprites_DrawPathVsRaw runs our frame and the bare
+// RenderCopy loop in one loop (bench/paired.h); goal: ratio (ours / raw) at most 1.25, i.e. the
+// draw path at least 0.8x the raw speed.
 
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/paired.h"
 #include "platform/engine/world.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/render/image_library.h"
@@ -23,6 +26,7 @@
 #include "platform/sdl/render_setup.h"
 #include "platform/sdl/sdl_image_codec.h"
 #include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/software_blit.h"
 
 namespace ws {
 namespace {
@@ -79,85 +83,75 @@ std::vector<int> DrawSequence(int n) {
     return seq;
 }
 
-void BM_Sprites_RawRenderCopy(benchmark::State& state) {
-    auto r = MakeOffscreenRenderer(kOutput, nullptr);
-    const Image img = Food64();
-    SDL_Texture* t = SDL_CreateTexture(r->sdl(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 64, 64);
-    SDL_UpdateTexture(t, nullptr, img.rgba.data(), 64 * 4);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);  // as sprite textures are
-    const int n = static_cast<int>(state.range(0));
-    const std::vector<int> sequence = DrawSequence(n);
-    for (auto _ : state) {
-        SDL_SetRenderDrawColor(r->sdl(), 246, 231, 201, 255);
-        SDL_RenderClear(r->sdl());
+// Bare SDL: the picture as one static texture, blitted in the draw path's order.
+struct RawSprites {
+    SDL_Renderer* renderer;
+    SDL_Texture* texture;
+    std::vector<int> sequence;
+    RawSprites(SdlRenderer& r, int n) : renderer(r.sdl()), sequence(DrawSequence(n)) {
+        const Image img = Food64();
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 64, 64);
+        SDL_UpdateTexture(texture, nullptr, img.rgba.data(), 64 * 4);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);  // as sprite textures are
+    }
+    ~RawSprites() { SDL_DestroyTexture(texture); }
+    void Frame(bool rotated) {
+        SDL_SetRenderDrawColor(renderer, 246, 231, 201, 255);
+        SDL_RenderClear(renderer);
         for (int i : sequence) {
             const Vec2 p = GridPixel(i);
             const SDL_Rect dst{static_cast<int>(p.x), static_cast<int>(p.y), 64, 64};
-            SDL_RenderCopy(r->sdl(), t, nullptr, &dst);
+            if (rotated) SDL_RenderCopyEx(renderer, texture, nullptr, &dst, (i % 90) + 5, nullptr, SDL_FLIP_NONE);
+            else SDL_RenderCopy(renderer, texture, nullptr, &dst);
         }
-        SDL_RenderFlush(r->sdl());
+        SDL_RenderFlush(renderer);
     }
-    state.counters["sprites/s"] = benchmark::Counter(static_cast<double>(n) * state.iterations(), benchmark::Counter::kIsRate);
-    SDL_DestroyTexture(t);
-}
-BENCHMARK(BM_Sprites_RawRenderCopy)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+};
 
 // The whole world pass: collect, sort, cull, build vertices, batch through SDL_RenderGeometry.
-void DrawPath(benchmark::State& state, bool rotated) {
+struct SpriteWorld {
     World world;
-    auto renderer = MakeOffscreenRenderer(kOutput, nullptr);
-    DisplayOptions options;
-    options.assetsDir = TheScratch().assets();
-    RenderSystem& system = InstallRenderLayer(world, SdlRenderParts(renderer), options);
-    const View view = View::Of(world, kOutput);
-    const float unit = 64 / view.PixelsPerUnit();
-    const int n = static_cast<int>(state.range(0));
-    for (int i = 0; i < n; ++i) {
-        GameObject& o = world.CreateObject("s" + std::to_string(i));
-        auto& s = o.AddComponent<SpriteRenderer>();
-        s.image = "food.svg";  // rasterised at 64x64, the raw loop's picture
-        s.width = unit;
-        s.height = unit;
-        s.order = i % 7;  // something to sort
-        const Vec2 p = GridPixel(i) + Vec2{32, 32};
-        o.transform().SetPosition(Vec3(view.PixelToWorld(p), 0));
-        if (rotated) o.transform().SetLocalEulerAngles({0, 0, static_cast<float>(i % 90) + 5});
+    std::shared_ptr<SdlRenderer> renderer = MakeOffscreenRenderer(kOutput, nullptr);
+    RenderSystem* system = nullptr;
+    SpriteWorld(int n, bool rotated) {
+        DisplayOptions options;
+        options.assetsDir = TheScratch().assets();
+        system = &InstallRenderLayer(world, SdlRenderParts(renderer), options);
+        const View view = View::Of(world, kOutput);
+        const float unit = 64 / view.PixelsPerUnit();
+        for (int i = 0; i < n; ++i) {
+            GameObject& o = world.CreateObject("s" + std::to_string(i));
+            auto& s = o.AddComponent<SpriteRenderer>();
+            s.image = "food.svg";  // rasterised at 64x64, the raw loop's picture
+            s.width = unit;
+            s.height = unit;
+            s.order = i % 7;  // something to sort
+            const Vec2 p = GridPixel(i) + Vec2{32, 32};
+            o.transform().SetPosition(Vec3(view.PixelToWorld(p), 0));
+            if (rotated) o.transform().SetLocalEulerAngles({0, 0, static_cast<float>(i % 90) + 5});
+        }
+        system->RenderNow(world);  // textures made before timing
     }
-    system.RenderNow(world);  // textures made before timing
-    for (auto _ : state) {
-        system.RenderNow(world);
+    void Frame() {
+        system->RenderNow(world);
         SDL_RenderFlush(renderer->sdl());
     }
-    state.counters["sprites/s"] = benchmark::Counter(static_cast<double>(n) * state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["batches"] = system.stats().batches;
-}
-void BM_Sprites_DrawPath(benchmark::State& state) { DrawPath(state, false); }
-void BM_Sprites_DrawPathRotated(benchmark::State& state) { DrawPath(state, true); }
-BENCHMARK(BM_Sprites_DrawPath)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Sprites_DrawPathRotated)->Arg(500)->Unit(benchmark::kMillisecond);
+};
 
-void BM_Sprites_RawRenderCopyExRotated(benchmark::State& state) {
-    auto r = MakeOffscreenRenderer(kOutput, nullptr);
-    const Image img = Food64();
-    SDL_Texture* t = SDL_CreateTexture(r->sdl(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 64, 64);
-    SDL_UpdateTexture(t, nullptr, img.rgba.data(), 64 * 4);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+// Ours against bare SDL in one loop, on one target (ratio: our frame time over the raw one).
+void DrawPathVsRaw(benchmark::State& state, bool rotated) {
     const int n = static_cast<int>(state.range(0));
-    const std::vector<int> sequence = DrawSequence(n);
-    for (auto _ : state) {
-        SDL_RenderClear(r->sdl());
-        for (int i : sequence) {
-            const Vec2 p = GridPixel(i);
-            const SDL_Rect dst{static_cast<int>(p.x), static_cast<int>(p.y), 64, 64};
-            SDL_RenderCopyEx(r->sdl(), t, nullptr, &dst, (i % 90) + 5, nullptr, SDL_FLIP_NONE);
-        }
-        SDL_RenderFlush(r->sdl());
-    }
-    SDL_DestroyTexture(t);
+    SpriteWorld ours(n, rotated);
+    RawSprites raw(*ours.renderer, n);
+    bench::RunPair(state, "ours", "raw", 1, [&] { ours.Frame(); }, [&] { raw.Frame(rotated); });
+    state.counters["batches"] = ours.system->stats().batches;
+    state.counters["sprites"] = n;
 }
-BENCHMARK(BM_Sprites_RawRenderCopyExRotated)->Arg(500)->Unit(benchmark::kMillisecond);
+void BM_Sprites_DrawPathVsRaw(benchmark::State& state) { DrawPathVsRaw(state, false); }
+void BM_Sprites_DrawPathVsRawRotated(benchmark::State& state) { DrawPathVsRaw(state, true); }
+BENCHMARK(BM_Sprites_DrawPathVsRaw)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sprites_DrawPathVsRawRotated)->Arg(500)->Unit(benchmark::kMillisecond);
 
 // Start-up to the first drawn frame: bare SDL (an offscreen renderer, one clear, one read) against
 // the headless backend with 40 sprites of one SVG, warm disk cache (a second start).
@@ -236,6 +230,40 @@ void BM_Svg256_WarmMemory(benchmark::State& state) { Raster(state, Cache::Memory
 BENCHMARK(BM_Svg256_Cold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Svg256_WarmDisk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Svg256_WarmMemory)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace ws
+
+namespace ws {
+namespace {
+
+// The software renderer's own path for quads that are turned or scaled, on its own: a 512x512
+// picture with soft edges and clear gaps (as art has) drawn turned and enlarged over most of a
+// 1280x720 target; the figure is the time per covered pixel.
+void BM_BlitQuad(benchmark::State& state) {
+    const bool turned = state.range(0) != 0;
+    std::vector<uint32_t> target(1280 * 720, 0xff336699u), picture(512 * 512);
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 512; ++x) {
+            const float dx = x - 256.0f, dy = y - 256.0f, r = std::sqrt(dx * dx + dy * dy);
+            const uint32_t a = r > 250 ? 0 : (((x / 32 + y / 32) & 1) ? 255 : static_cast<uint32_t>(255 - r));
+            picture[static_cast<size_t>(y) * 512 + x] = a << 24 | 0x00c08040u;
+        }
+    const BlitTarget to{target.data(), 1280, 720, 1280 * 4};
+    const BlitSource from{picture.data(), 512, 512, 512 * 4};
+    const float side = 700, angle = turned ? 0.4f : 0.0f;
+    const Vec2 c{640, 360}, ux{std::cos(angle) * side / 2, std::sin(angle) * side / 2}, uy{-ux.y, ux.x};
+    const Rgba8 white;
+    const Vertex quad[4] = {{c - ux - uy, white, {0, 0}}, {c + ux - uy, white, {1, 0}}, {c + ux + uy, white, {1, 1}},
+                            {c - ux + uy, white, {0, 1}}};
+    for (auto _ : state) {
+        BlitQuad(to, {0, 0, 1280, 720}, from, quad, BlendMode::Blend);
+        benchmark::DoNotOptimize(target.data());
+    }
+    state.counters["ns_per_pixel"] = benchmark::Counter(side * side * static_cast<double>(state.iterations()),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BlitQuad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ws

@@ -28,7 +28,8 @@ bash scripts/package.sh build/release
 bash packaging/check_deb.sh build/release/package/wokstreet_*.deb
 
 echo "== ThreadSanitizer (threaded services)"
-threaded=(services_tests services_ads_tests services_http_tests services_analytics_tests game_ads_tests game_analytics_tests)
+threaded=(services_tests services_ads_tests services_http_tests services_analytics_tests game_ads_tests
+          game_analytics_tests render_threads_tests)
 configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DWS_TSAN=ON -DWS_BUILD_BENCH=OFF
 cmake --build build/tsan -j "$jobs" --target "${threaded[@]}"
 for t in "${threaded[@]}"; do

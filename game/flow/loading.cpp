@@ -18,6 +18,7 @@ void Loading::Describe(TypeInfo<Loading>& t) {
 void Loading::OnFirstFrame() {
     Invoke("ShowOpenAd", kOpenAdDelay);
     Invoke("ChangeScene", kMenuDelay);
+    world().scenes().Prefetch(scenes::kMainMenu);  // made ready while the splash plays
 }
 
 void Loading::ShowOpenAd() { VexaAdHandler::ShowOpenAd(world()); }

@@ -33,6 +33,8 @@ bool LoadingPass::CheckBar(LoadProblem& problem) {
 void LoadingPass::OnEnable() {
     // A new activation starts a whole new pass, even over one still running.
     fill_.Kill();
+    if (rules_.atFull == LoadingRules::AtFull::LoadStoredScene)
+        world().scenes().Prefetch(GameManager::Instance().sceneNumber);  // made ready while the bar fills
     if (loading) loading->SetEnabled(Online(world()));
     if (!fillBar) return;
     fillBar->SetFillAmount(0);

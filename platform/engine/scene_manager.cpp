@@ -32,6 +32,15 @@ void SceneManager::LoadScene(std::string_view name) {
     pending_ = std::string(name);
 }
 
+void SceneManager::Prefetch(int buildIndex) {
+    if (buildIndex >= 0 && buildIndex < sceneCount()) Prefetch(loader_->BuildList()[static_cast<size_t>(buildIndex)]);
+}
+
+void SceneManager::Prefetch(std::string_view name) {
+    if (!loader_) return;
+    for (auto& s : world_.systems_) s->OnScenePrefetch(world_, name);
+}
+
 std::string SceneManager::LoadNow(std::string_view name) {
     if (!loader_) return "no scene loader";
     StagedScene staged = loader_->Build(world_, name);

@@ -39,6 +39,10 @@ public:
     void LoadScene(int buildIndex);
     void LoadScene(std::string_view name);
     bool loadPending() const { return pending_.has_value(); }
+    // Says which scene will be loaded soon (a loading screen knows which), so that the systems can
+    // make ready what it needs (its pictures) while the screen shows. Unknown ones are ignored.
+    void Prefetch(int buildIndex);
+    void Prefetch(std::string_view name);
 
     const std::string& activeSceneName() const { return activeName_; }
     int activeSceneIndex() const { return activeIndex_; }  // -1 when not in the build list

@@ -353,6 +353,21 @@ Tween Tweens::ColorValue(GameObject& owner, std::function<Color()> get, std::fun
 
 // --- stopping ---
 
+Vec3 Tweens::ScaleAhead(const GameObject& target) const {
+    const SlotId slot = target.slot();
+    Vec3 most;
+    auto widen = [&](Vec3 v) {
+        most = {std::max(most.x, std::abs(v.x)), std::max(most.y, std::abs(v.y)), std::max(most.z, std::abs(v.z))};
+    };
+    for (uint32_t index : active_) {
+        const Record& r = records_[index];
+        if (!r.live() || r.target != slot || r.kind != Kind::Scale) continue;
+        widen(r.to);
+        if (r.state == State::Running && r.loopType == LoopType::Yoyo) widen(r.from);
+    }
+    return most;
+}
+
 int Tweens::KillAll(const GameObject& target, bool complete) {
     const SlotId slot = target.slot();
     int count = 0;

@@ -104,6 +104,10 @@ public:
 
     // Stops every tween of the object without completing them; returns how many.
     int KillAll(const GameObject& target, bool complete = false);
+    // The largest local scale the object's running scale tweens will give it, axis by axis (its
+    // end, or its start for one that comes back); zero without one. Lets a picture be made once at
+    // the size an animation grows it to.
+    Vec3 ScaleAhead(const GameObject& target) const;
     void KillAll();
     size_t ActiveCount() const;
     // The tweens running on one object, delayed ones included.

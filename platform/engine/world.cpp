@@ -144,10 +144,7 @@ GameObject* World::Find(std::string_view name) const {
 
 std::vector<GameObject*> World::RootObjects() const {
     std::vector<GameObject*> out;
-    for (GameObject* r : roots_)
-        if (r->scene_ != kSurvivorScene) out.push_back(r);
-    for (GameObject* r : roots_)
-        if (r->scene_ == kSurvivorScene) out.push_back(r);
+    ForEachRoot([&](GameObject& r) { out.push_back(&r); });
     return out;
 }
 
@@ -280,7 +277,7 @@ void World::DestroyNow(GameObject& root) {
     }
     if (root.transform_.parent_) {
         root.transform_.DetachFromParent();
-    } else {
+    } else if (!unloadingScene_) {  // an unload takes its roots off the list in one pass
         roots_.erase(std::remove(roots_.begin(), roots_.end(), &root), roots_.end());
     }
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
@@ -319,7 +316,22 @@ void World::UnloadScene(SceneId scene) {
     std::vector<GameObject*> roots;
     for (GameObject* r : roots_)
         if (r->scene_ == scene) roots.push_back(r);
+    unloadingScene_ = true;
     for (GameObject* r : roots) DestroyNow(*r);
+    unloadingScene_ = false;
+    // Each destroyed root's entry comes before anything a hook created meanwhile (new roots go at
+    // the end), so the first entry with its address is the one to drop, even if the address was
+    // reused.
+    std::sort(roots.begin(), roots.end());
+    std::vector<bool> dropped(roots.size(), false);
+    std::erase_if(roots_, [&](GameObject* r) {
+        const auto at = std::lower_bound(roots.begin(), roots.end(), r);
+        if (at == roots.end() || *at != r) return false;
+        const auto i = static_cast<size_t>(at - roots.begin());
+        if (dropped[i]) return false;
+        dropped[i] = true;
+        return true;
+    });
 }
 
 void World::Compact() {

@@ -59,6 +59,14 @@ public:
     GameObject* Find(std::string_view name) const;
     // Root objects of the active scene, then the survivors, in hierarchy order.
     std::vector<GameObject*> RootObjects() const;
+    // The same roots in the same order, visited without making a list (the frame's walks).
+    template <class F>
+    void ForEachRoot(F&& f) const {
+        for (GameObject* r : roots_)
+            if (r->scene() != kSurvivorScene) f(*r);
+        for (GameObject* r : roots_)
+            if (r->scene() == kSurvivorScene) f(*r);
+    }
     size_t ObjectCount() const { return liveObjects_; }
 
     // --- the frame ---
@@ -187,6 +195,7 @@ private:
     bool quitRequested_ = false;
     bool keepAwake_ = false;
     bool needsCompact_ = false;
+    bool unloadingScene_ = false;
 };
 
 }  // namespace ws

@@ -112,6 +112,19 @@ void Animator::Bind() {
     }
 }
 
+Vec3 Animator::ScaleAhead(const GameObject& target) const {
+    Vec3 most;
+    if (!current_ || !playing_) return most;
+    for (size_t i = 0; i < current_->tracks.size() && i < trackTargets_.size(); ++i) {
+        const AnimationTrack& track = current_->tracks[i];
+        if (track.property != AnimatedProperty::Scale || trackTargets_[i].get() != &target) continue;
+        for (const AnimationKey& k : track.keys)
+            most = {std::max(most.x, std::abs(k.value[0])), std::max(most.y, std::abs(k.value[1])),
+                    std::max(most.z, std::abs(k.value[2]))};
+    }
+    return most;
+}
+
 void Animator::Sample(float t) {
     const AnimationClip& c = *current_;
     for (size_t i = 0; i < c.tracks.size(); ++i) {

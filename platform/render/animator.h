@@ -39,6 +39,9 @@ public:
     bool isPlaying() const { return playing_; }
     const std::string& currentClip() const;
     float clipTime() const { return time_; }
+    // The largest local scale the clip being played gives `target` (this object or a child it
+    // animates), axis by axis; zero when it does not animate its scale.
+    Vec3 ScaleAhead(const GameObject& target) const;
 
     void OnCreate() override;
     void OnEnable() override;

@@ -23,7 +23,10 @@ struct DisplayOptions {
     std::filesystem::path dataDir;    // the raster cache goes under it; empty keeps it in memory
     PixelSize windowSize{1280, 720};  // also the headless output size
     bool fullscreen = false;
-    bool vsync = true;
+    bool vsync = true;                // and frames paced to the display; false runs flat out
+    std::string frameLog;             // windowed: a line per presented frame (FrameLog)
+    int rasterThreads = -1;           // threads making sprite rasters: -1 a share of the cores, 0 none
+                                      // (each made as it is asked for, as a test wants)
     // Headless only.
     double frameStep = 1.0 / 60.0;       // real seconds a frame, on the simulated clock
     std::string screenshot;              // --screenshot FILE: the last frame

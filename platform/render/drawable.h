@@ -23,6 +23,7 @@ struct DrawContext {
     const View& view;
     ImageLibrary& images;
     Fonts* fonts = nullptr;  // null when no font backend is present
+    uint64_t frame = 0;      // the world's frame: drawn twice in one (a capture), it is the same
 
     // A world point in output pixels.
     Vec2 ToPixel(Vec3 world) const { return view.WorldToPixel(world.xy()); }

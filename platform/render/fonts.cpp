@@ -1,11 +1,12 @@
 #include "platform/render/fonts.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ws {
 
 namespace {
-constexpr int kPageSize = 512;
+constexpr int kPageSize = 256;  // a face's glyphs at text sizes fit in one or two
 constexpr int kPadding = 1;  // keeps linear filtering from bleeding between glyphs
 }  // namespace
 
@@ -24,11 +25,18 @@ struct Fonts::Face {
         int x = 0, y = 0, shelf = 0;  // the packing cursor and the current shelf's height
     };
     std::vector<Page> pages;
-    Renderer* renderer = nullptr;  // the pages live on it
+    const Renderer* renderer = nullptr;  // the pages live on it
+    uint32_t epoch = 0;                  // the last scene that drew with it
 };
 
 std::u32string DecodeUtf8(std::string_view s) {
     std::u32string out;
+    DecodeUtf8(s, out);
+    return out;
+}
+
+void DecodeUtf8(std::string_view s, std::u32string& out) {
+    out.clear();
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
         const auto b = static_cast<unsigned char>(s[i]);
@@ -48,7 +56,6 @@ std::u32string DecodeUtf8(std::string_view s) {
         out.push_back(cp);
         i += static_cast<size_t>(extra) + 1;
     }
-    return out;
 }
 
 Fonts::Fonts(std::filesystem::path fontsDir, std::shared_ptr<FontLoader> loader, Log* log)
@@ -56,18 +63,42 @@ Fonts::Fonts(std::filesystem::path fontsDir, std::shared_ptr<FontLoader> loader,
 
 Fonts::~Fonts() = default;
 
-Fonts::Face* Fonts::FaceOf(const std::string& font, int pixelSize) {
+int Fonts::PixelSizeFor(float onScreen) {
+    int pixelSize = std::clamp(static_cast<int>(std::lround(onScreen)), 1, 512);
+    if (pixelSize > 64) pixelSize = (pixelSize + 4) / 8 * 8;
+    else if (pixelSize > 32) pixelSize = (pixelSize + 2) / 4 * 4;
+    return pixelSize;
+}
+
+int GlyphSize::For(float onScreen, uint64_t frame) {
+    constexpr int kSteadyFrames = 3;
+    const int exact = std::clamp(static_cast<int>(std::lround(onScreen)), 1, 512);
+    if (frame != frame_ || exact != exact_) steady_ = exact == exact_ ? steady_ + 1 : 0;
+    exact_ = exact;
+    frame_ = frame;
+    return steady_ >= kSteadyFrames ? exact : Fonts::PixelSizeFor(onScreen);
+}
+
+Fonts::Face* Fonts::FaceOf(std::string_view font, int pixelSize) {
     pixelSize = std::clamp(pixelSize, 1, 512);
-    auto key = std::make_pair(font, pixelSize);
-    auto it = faces_.find(key);
+    auto it = faces_.find(std::pair<std::string_view, int>(font, pixelSize));
     if (it == faces_.end()) {
+        const auto key = std::make_pair(std::string(font), pixelSize);
         auto f = std::make_unique<Face>();
         std::string error;
         if (loader_) f->face = loader_->Open((dir_ / font).string(), pixelSize, &error);
         if (!f->face && log_) log_->Error("cannot open font " + (dir_ / font).string() + ": " + error);
         it = faces_.emplace(key, std::move(f)).first;
     }
+    it->second->epoch = epoch_;
     return it->second->face ? it->second.get() : nullptr;
+}
+
+void Fonts::SceneStarted() {
+    // Faces the scene before did not draw with (a size a pulse passed through, a scene's title)
+    // go with their atlas pages; they are made again if wanted.
+    std::erase_if(faces_, [&](const auto& f) { return f.second->epoch != epoch_; });
+    ++epoch_;
 }
 
 const Fonts::Glyph* Fonts::GlyphOf(Renderer* renderer, Face& face, char32_t cp) {
@@ -87,9 +118,9 @@ const Fonts::Glyph* Fonts::GlyphOf(Renderer* renderer, Face& face, char32_t cp) 
     Glyph& g = it->second;
     if (!renderer || g.pending.empty()) return &g;
 
-    if (face.renderer != renderer) {  // a new renderer: start the atlas over
+    if (face.renderer != &renderer->textureOwner()) {  // a new renderer: start the atlas over
         face.pages.clear();
-        face.renderer = renderer;
+        face.renderer = &renderer->textureOwner();
     }
     const int w = g.pending.width + kPadding, h = g.pending.height + kPadding;
     Face::Page* page = face.pages.empty() ? nullptr : &face.pages.back();
@@ -117,7 +148,12 @@ const Fonts::Glyph* Fonts::GlyphOf(Renderer* renderer, Face& face, char32_t cp) 
 Vec2 Fonts::Measure(std::string_view utf8, const TextStyle& style) {
     Face* face = FaceOf(style.font, style.pixelSize);
     if (!face) return {0, 0};
-    const std::u32string text = DecodeUtf8(utf8);
+    DecodeUtf8(utf8, decoded_);
+    return MeasureDecoded(*face, decoded_);
+}
+
+Vec2 Fonts::MeasureDecoded(Face& f, const std::u32string& text) {
+    Face* face = &f;
     float widest = 0, line = 0;
     int lines = 1;
     char32_t prev = 0;
@@ -142,8 +178,9 @@ void Fonts::Draw(Renderer& renderer, DrawList& list, std::string_view utf8, cons
                  const TextPlacement& place) {
     Face* face = FaceOf(style.font, style.pixelSize);
     if (!face) return;
-    const Vec2 box = Measure(utf8, style);
-    const std::u32string text = DecodeUtf8(utf8);
+    DecodeUtf8(utf8, decoded_);
+    const std::u32string& text = decoded_;
+    const Vec2 box = MeasureDecoded(*face, text);
     const Rgba8 tint = ToRgba8(style.color);
     auto map = [&](float x, float y) { return place.origin + place.u * x + place.v * y; };
 

@@ -46,7 +46,7 @@ public:
 enum class TextAlign : uint8_t { Left, Center, Right };
 
 struct TextStyle {
-    std::string font = kDefaultFont;  // file under assets/fonts
+    std::string_view font = kDefaultFont;  // file under assets/fonts; outlives the call it is given to
     int pixelSize = 32;
     Color color;
     TextAlign align = TextAlign::Center;
@@ -61,6 +61,20 @@ struct TextPlacement {
     Vec2 v{0, 1};
 };
 
+// The glyph size one piece of text is drawn at from frame to frame: exactly its size on screen
+// while that holds still (its glyphs then land pixel for pixel), snapped to Fonts' steps while
+// it changes (a zoom or a pulse does not make a font face per pixel).
+class GlyphSize {
+public:
+    // `frame` is the world's: text drawn twice in a frame (a capture) counts it once.
+    int For(float onScreen, uint64_t frame);
+
+private:
+    int exact_ = 0;
+    int steady_ = 0;
+    uint64_t frame_ = ~uint64_t{0};
+};
+
 class Fonts {
 public:
     Fonts(std::filesystem::path fontsDir, std::shared_ptr<FontLoader> loader, Log* log);
@@ -68,6 +82,9 @@ public:
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;
 
+    // The glyph size to rasterise text drawn `onScreen` pixels tall at: above 32 px it snaps to
+    // steps, so text that zooms or pulses does not make a font face per pixel.
+    static int PixelSizeFor(float onScreen);
     // The box the text takes, in pixels; lines split at '\n'.
     Vec2 Measure(std::string_view utf8, const TextStyle& style);
     // Draws the text into `list`; lines are aligned within the box by style.align.
@@ -75,20 +92,34 @@ public:
               const TextPlacement& placement);
 
     int atlasPages() const;  // for tests: how many atlas textures exist
+    // A new scene is drawn: the faces the scene before did not use go.
+    void SceneStarted();
 
 private:
     struct Face;
     struct Glyph;
-    Face* FaceOf(const std::string& font, int pixelSize);
+    // Faces by font and pixel size, found without making a key.
+    struct FaceOrder {
+        using is_transparent = void;
+        static std::pair<std::string_view, int> View(const std::pair<std::string, int>& k) { return {k.first, k.second}; }
+        static std::pair<std::string_view, int> View(const std::pair<std::string_view, int>& k) { return k; }
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const { return View(a) < View(b); }
+    };
+    Face* FaceOf(std::string_view font, int pixelSize);
     const Glyph* GlyphOf(Renderer* renderer, Face& face, char32_t codepoint);
+    Vec2 MeasureDecoded(Face& face, const std::u32string& text);
 
     std::filesystem::path dir_;
     std::shared_ptr<FontLoader> loader_;
     Log* log_;
-    std::map<std::pair<std::string, int>, std::unique_ptr<Face>> faces_;
+    std::map<std::pair<std::string, int>, std::unique_ptr<Face>, FaceOrder> faces_;
+    std::u32string decoded_;  // the text being measured or drawn, kept for its capacity
+    uint32_t epoch_ = 0;      // counts scene starts
 };
 
 // Splits UTF-8 into code points; bad bytes become U+FFFD.
+void DecodeUtf8(std::string_view utf8, std::u32string& out);
 std::u32string DecodeUtf8(std::string_view utf8);
 
 }  // namespace ws

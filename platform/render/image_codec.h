@@ -29,7 +29,8 @@ ImageHeader ProbeImage(std::span<const uint8_t> bytes);
 class ImageCodec {
 public:
     virtual ~ImageCodec() = default;
-    // PNG decodes at its own size; SVG rasterises to `size` (its own size where size is 0).
+    // PNG decodes at its own size; SVG rasterises to exactly `size` (its own size where size is 0).
+    // Safe to call from several threads at once.
     virtual bool Decode(std::span<const uint8_t> bytes, ImageFormat format, PixelSize size,
                         Image& out, std::string* error) = 0;
     virtual bool SavePng(const Image& image, const std::string& path, std::string* error) = 0;

@@ -230,7 +230,7 @@ void ParticleSystem::Draw(DrawContext& ctx) {
         float largest = 0;
         for (int i = 0; i < count_; ++i) largest = std::max(largest, pool_[static_cast<size_t>(i)].size);
         const int px = std::max(1, static_cast<int>(std::ceil(largest * std::max(sizeOverLife.x, sizeOverLife.y) * ppu)));
-        texture = picture_.Get(ctx, image, {px, px});
+        texture = picture_.Get(ctx, image, {static_cast<float>(px), static_cast<float>(px)});
         if (!texture) return;
     }
     const BlendMode blend = additive ? BlendMode::Additive : BlendMode::Blend;

@@ -117,7 +117,7 @@ private:
     float cycleTime_ = 0;
     float pendingBirths_ = 0;     // fractional births carried over between frames
     uint32_t random_ = 1;
-    PictureTexture picture_;
+    PictureTexture picture_{PictureTexture::Fit::Bucket};  // one raster for particles of many sizes
 };
 
 }  // namespace ws

@@ -1,40 +1,98 @@
 #include "platform/render/picture_texture.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/tween.h"
+#include "platform/engine/world.h"
+#include "platform/render/animator.h"
 #include "platform/render/drawable.h"
 #include "platform/render/image_library.h"
 
 namespace ws {
 
+namespace {
+constexpr int kSteadyFrames = 3;        // a drawn size this many frames alike holds still
+constexpr float kTooSmall = 1.2f;       // drawn this much larger than its raster: ask for another
+constexpr float kMostGrowth = 16;       // never a raster more than this larger than it is drawn
+constexpr int kDeepest = 16;            // parents looked at for animations
+
+PixelSize Whole(Vec2 pixels) {
+    return {std::max(1, static_cast<int>(std::ceil(pixels.x - 0.01f))),
+            std::max(1, static_cast<int>(std::ceil(pixels.y - 0.01f)))};
+}
+}  // namespace
+
 void PictureTexture::Reset() {
     texture_.reset();
     path_.clear();
-    bucket_ = {};
+    lastWanted_ = {};
+    lastFrame_ = ~uint64_t{0};
+    steady_ = 0;
     failed_ = false;
 }
 
-const Texture* PictureTexture::Get(DrawContext& ctx, const std::string& path, PixelSize wanted) {
+float PictureTexture::GrowthAhead(const GameObject& object) {
+    const GameObject* chain[kDeepest];
+    int n = 0;
+    for (const Transform* t = &object.transform(); t && n < kDeepest; t = t->parent()) chain[n++] = &t->gameObject();
+    float growth = 1;
+    for (int i = 0; i < n; ++i) {
+        const GameObject& o = *chain[i];
+        Vec3 ahead = o.world().tweens().ScaleAhead(o);
+        for (int j = i; j < n; ++j)  // an animator on it or above it may animate it by path
+            if (const Animator* a = chain[j]->GetComponent<Animator>()) {
+                const Vec3 v = a->ScaleAhead(o);
+                ahead = {std::max(ahead.x, v.x), std::max(ahead.y, v.y), std::max(ahead.z, v.z)};
+            }
+        const Vec3 now = o.transform().localScale();
+        auto grows = [](float to, float at) { return at != 0 ? to / std::abs(at) : 1.0f; };
+        growth *= std::max({1.0f, grows(ahead.x, now.x), grows(ahead.y, now.y)});
+    }
+    return std::min(growth, kMostGrowth);
+}
+
+const Texture* PictureTexture::Get(DrawContext& ctx, const std::string& path, Vec2 pixels, const GameObject* animated) {
     if (path != path_) {
         Reset();
         path_ = path;
         vector_ = path.size() > 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
     }
     if (failed_ || path.empty()) return nullptr;
-    if (texture_ && !vector_) return texture_.get();
-    if (wanted.width < 1) wanted.width = 1;
-    if (wanted.height < 1) wanted.height = 1;
-    if (texture_) {
-        const PixelSize bucket = ImageLibrary::Bucket(ctx.images.NaturalSize(path), wanted);
-        // Keep the raster until the drawn size leaves it by a whole bucket either way.
-        if (bucket.width <= bucket_.width && bucket.width * 2 > bucket_.width) return texture_.get();
+    if (texture_ && !vector_) return texture_.get();  // a PNG has one raster, its own size
+    if (pixels.x < 0.5f || pixels.y < 0.5f) return texture_.get();  // nothing to see yet (a scale-in at 0)
+    const PixelSize wanted = Whole(pixels);
+    if (ctx.frame != lastFrame_) {  // a frame drawn twice (a capture) counts once
+        steady_ = wanted == lastWanted_ ? steady_ + 1 : 0;
+        lastWanted_ = wanted;
+        lastFrame_ = ctx.frame;
+    } else if (wanted != lastWanted_) {
+        steady_ = 0;
+        lastWanted_ = wanted;
     }
-    TexturePtr t = ctx.images.Texture(ctx.renderer, path, wanted);
-    if (!t) {
-        failed_ = true;
-        texture_.reset();
-        return nullptr;
+
+    const bool exact = fit_ == Fit::Exact;
+    PixelSize ask;
+    const PixelSize have = texture_ ? texture_->size() : PixelSize{};
+    if (!texture_ || wanted.width > have.width * kTooSmall || wanted.height > have.height * kTooSmall) {
+        // Made once at the largest size its animations will draw it.
+        const float growth = animated ? GrowthAhead(*animated) : 1.0f;
+        ask = growth > 1 ? Whole(pixels * growth) : wanted;
+    } else if (exact && steady_ >= kSteadyFrames && have != wanted) {
+        ask = wanted;
+    } else if (!exact && steady_ >= kSteadyFrames && have.width > 2 * wanted.width && have.height > 2 * wanted.height) {
+        ask = wanted;  // drawn far smaller for good: a smaller bucket
     }
-    texture_ = std::move(t);
-    bucket_ = vector_ ? ImageLibrary::Bucket(ctx.images.NaturalSize(path), wanted) : PixelSize{};
+    if (ask.width > 0) {
+        TexturePtr t = ctx.images.Texture(ctx.renderer, path, ask, !texture_, exact);
+        if (t) {
+            texture_ = std::move(t);
+        } else if (ctx.images.Unavailable(path)) {
+            failed_ = true;
+            texture_.reset();
+        }
+    }
     return texture_.get();
 }
 

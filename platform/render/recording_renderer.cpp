@@ -47,6 +47,7 @@ bool RecordingRenderer::UpdateTexture(Texture& texture, const PixelRect* rect, c
     for (int row = 0; row < r.height; ++row)
         std::memcpy(&t.image.rgba[(static_cast<size_t>(r.y + row) * t.width() + r.x) * 4],
                     rgba + static_cast<size_t>(row) * pitch, static_cast<size_t>(r.width) * 4);
+    Changed(t);
     return true;
 }
 
@@ -58,7 +59,8 @@ bool RecordingRenderer::ReadTexture(const Texture& texture, Image& out) {
 void RecordingRenderer::DrawGeometry(const Texture* texture, std::span<const Vertex> vertices,
                                      std::span<const int> indices, BlendMode blend) {
     if (!record_) return;
-    batches_.push_back({texture, {vertices.begin(), vertices.end()}, {indices.begin(), indices.end()}, blend, clipped_});
+    batches_.push_back(
+        {texture, {vertices.begin(), vertices.end()}, {indices.begin(), indices.end()}, blend, clipped_, clip_});
 }
 
 void RecordingRenderer::DrawLines(std::span<const Vec2> points, Color color) {
@@ -67,6 +69,7 @@ void RecordingRenderer::DrawLines(std::span<const Vec2> points, Color color) {
     Batch b;
     b.blend = BlendMode::Blend;
     b.clipped = clipped_;
+    b.clip = clip_;
     const Rgba8 c = ToRgba8(color);
     for (size_t i = 0; i + 1 < points.size(); ++i) {
         b.vertices.push_back({points[i], c, {}});

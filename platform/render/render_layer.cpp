@@ -12,6 +12,8 @@ RenderSystem& InstallRenderLayer(World& world, const RenderParts& parts, const D
     ImageLibraryOptions images;
     images.assetsRoot = assets;
     if (!options.dataDir.empty()) images.cacheDir = options.dataDir / "raster-cache";
+    // No frame waits for a rasteriser or a disk.
+    images.workers = options.rasterThreads < 0 ? RasterWorkers::DefaultThreads() : options.rasterThreads;
     if (parts.codec) world.Provide<ImageCodec>(parts.codec);
     world.Provide<ImageLibrary>(std::make_shared<ImageLibrary>(images, parts.codec, &world.log()));
     world.Provide<Fonts>(std::make_shared<Fonts>(assets / "fonts", parts.fontLoader, &world.log()));

@@ -1,9 +1,15 @@
 #include "platform/render/renderer.h"
 
+#include <atomic>
 #include <cassert>
 #include <cmath>
 
 namespace ws {
+
+Texture::Texture(PixelSize size) : size_(size) {
+    static std::atomic<uint64_t> next{1};
+    serial_ = next.fetch_add(1, std::memory_order_relaxed);
+}
 
 Rgba8 ToRgba8(Color c) {
     auto byte = [](float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); };

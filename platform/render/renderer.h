@@ -62,6 +62,9 @@ struct TextureOptions {
     TextureFilter filter = TextureFilter::Linear;
     // A texture that is updated often (a paint canvas): the backend keeps it where uploads are cheap.
     bool streaming = false;
+    // Every pixel of the pixels given is opaque (and stays so): drawn untinted, it may be copied
+    // without blending.
+    bool opaque = false;
 };
 
 // A texture lives on the renderer that made it and is freed with its last handle. Handles stay
@@ -75,12 +78,19 @@ public:
     int width() const { return size_.width; }
     int height() const { return size_.height; }
     PixelSize size() const { return size_; }
+    // Tell textures apart over time (an address may be reused) and the states of one texture's
+    // pixels: drawing the same serial at the same revision draws the same picture.
+    uint64_t serial() const { return serial_; }
+    uint32_t revision() const { return revision_; }
 
 protected:
-    explicit Texture(PixelSize size) : size_(size) {}
+    explicit Texture(PixelSize size);
 
 private:
+    friend class Renderer;
     PixelSize size_;
+    uint64_t serial_;
+    uint32_t revision_ = 0;
 };
 using TexturePtr = std::shared_ptr<Texture>;
 
@@ -126,6 +136,25 @@ public:
         const PixelSize s = OutputSize();
         return ReadPixels({0, 0, s.width, s.height}, out);
     }
+
+    // --- frames drawn in part ---
+    // Whether what a frame drew stays on the output until the next one draws over it, so that a
+    // frame may draw only where it differs from the one before. False unless the backend keeps
+    // the picture itself.
+    virtual bool KeepsFrame() const { return false; }
+    // Once a frame is drawn: which parts of the output it changed (`all`, some rectangles, or
+    // none at all), so that the backend presents only those.
+    virtual void FrameDrawn(bool /*all*/, std::span<const PixelRect> /*changed*/) {}
+    // Whether this textured quad (corners in DrawList order) is drawn as a copy placed on whole
+    // pixels, so that it draws the same pixels wherever within a pixel it lies; frames compare
+    // such quads by the pixels they land on.
+    virtual bool CopiesToWholePixels(const Texture& /*texture*/, const Vertex (&/*quad*/)[4]) const { return false; }
+    // The renderer whose textures this one makes and draws (itself, unless it passes them on).
+    virtual const Renderer& textureOwner() const { return *this; }
+
+protected:
+    // Implementations call it whenever they change a texture's pixels.
+    static void Changed(Texture& texture) { ++texture.revision_; }
 };
 
 }  // namespace ws

@@ -98,37 +98,12 @@ bool SpriteRenderer::WorldBounds(Rect& out) const {
 void SpriteRenderer::Draw(DrawContext& ctx) {
     Vec2 c[4];
     WorldCorners(c);
-    // The on-screen length of each edge picks the raster size (rounding noise does not count).
+    // The on-screen length of each edge is the size the picture is drawn at.
     const float k = ctx.view.PixelsPerUnit();
-    auto pixels = [k](float worldLength) { return static_cast<int>(std::ceil(worldLength * k - 0.01f)); };
-    const PixelSize wanted{pixels(Vec2::Distance(c[0], c[1])), pixels(Vec2::Distance(c[1], c[2]))};
-
-    if (textureImage_ != image) {
-        texture_.reset();
-        textureFailed_ = false;
-        textureImage_ = image;
-        textureBucket_ = {};
-    }
-    if (textureFailed_) return;
+    const Vec2 pixels{Vec2::Distance(c[0], c[1]) * k, Vec2::Distance(c[1], c[2]) * k};
     RefreshImageInfo();
-    const bool vector = image.size() > 4 && image.compare(image.size() - 4, 4, ".svg") == 0;
-    if (!texture_ || vector) {
-        const PixelSize bucket = vector ? ImageLibrary::Bucket(natural_, wanted) : PixelSize{};
-        // Keep the raster until the drawn size leaves it by a whole bucket either way, so a
-        // small zoom back and forth does not swap textures.
-        const bool keep = texture_ && bucket.width <= textureBucket_.width &&
-                          bucket.width * 2 > textureBucket_.width;
-        if (!keep) {
-            TexturePtr t = ctx.images.Texture(ctx.renderer, image, wanted);
-            if (!t) {
-                textureFailed_ = true;
-                texture_.reset();
-                return;
-            }
-            texture_ = std::move(t);
-            textureBucket_ = bucket;
-        }
-    }
+    const Texture* texture = picture_.Get(ctx, image, pixels, &gameObject());
+    if (!texture) return;  // missing (reported by the library) or still being made
 
     const Rgba8 tint = ToRgba8(color);
     float u0 = 0, u1 = 1, v0 = 0, v1 = 1;  // v0 is the image's top row
@@ -139,7 +114,7 @@ void SpriteRenderer::Draw(DrawContext& ctx) {
                             {ctx.view.WorldToPixel(c[2]), tint, {u1, v0}},
                             {ctx.view.WorldToPixel(c[1]), tint, {u1, v1}},
                             {ctx.view.WorldToPixel(c[0]), tint, {u0, v1}}};
-    ctx.list.AddQuad(texture_.get(), quad);
+    ctx.list.AddQuad(texture, quad);
 }
 
 }  // namespace ws

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/render/drawable.h"
+#include "platform/render/picture_texture.h"
 #include "platform/render/renderer.h"
 
 namespace ws {
@@ -58,10 +59,7 @@ private:
     mutable std::string probed_;
     mutable Vec2 natural_{0, 0};  // the image's own size in pixels (SVG: user units); 0 unknown
     mutable bool probedOnce_ = false;
-    TexturePtr texture_;          // the raster currently drawn
-    std::string textureImage_;    // the image `texture_` was made from
-    PixelSize textureBucket_;     // the bucket it was asked for (SVG)
-    bool textureFailed_ = false;  // the image could not be had; not asked again until it changes
+    PictureTexture picture_;      // the raster drawn
 };
 
 }  // namespace ws

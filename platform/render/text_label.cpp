@@ -76,11 +76,7 @@ void TextLabel::Draw(DrawContext& ctx) {
     if (!ctx.fonts) return;
     const Affine& m = transform().LocalToWorld();
     // Glyphs at the pixel size the text has on screen (its height under the transform).
-    const float onScreen = m.ApplyVector({0, size, 0}).xy().Length() * ctx.view.PixelsPerUnit();
-    // Sizes above 32 px snap to steps, so a zooming camera does not make a font face per pixel.
-    int pixelSize = std::clamp(static_cast<int>(std::lround(onScreen)), 1, 512);
-    if (pixelSize > 64) pixelSize = (pixelSize + 4) / 8 * 8;
-    else if (pixelSize > 32) pixelSize = (pixelSize + 2) / 4 * 4;
+    const int pixelSize = glyphSize_.For(m.ApplyVector({0, size, 0}).xy().Length() * ctx.view.PixelsPerUnit(), ctx.frame);
     Vec2 box;
     float k = 0;
     if (!Layout(*ctx.fonts, pixelSize, box, k)) return;

@@ -39,6 +39,8 @@ private:
     std::string_view Shown() const;
     // The box and the local point of its top-left corner, in world units, at `pixelSize`.
     bool Layout(Fonts& fonts, int pixelSize, Vec2& box, float& unitsPerPixel) const;
+
+    GlyphSize glyphSize_;
 };
 
 template <>

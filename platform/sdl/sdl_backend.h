@@ -1,9 +1,9 @@
 #pragma once
 // The windowed backend: a resizable, high-DPI aware SDL window (1280x720 unless told otherwise,
 // F11 toggles full screen) with an accelerated, vsynced SDL_Renderer, or a software one where
-// acceleration is missing. Each frame it reads SDL's events into the input model, pauses the app
-// while the window is minimised or hidden (the "window" reason), keeps the screen awake on
-// request, and presents.
+// acceleration is missing; frames are paced to the display either way. Each frame it reads SDL's
+// events into the input model, pauses the app while the window is minimised or hidden (the
+// "window" reason), keeps the screen awake on request, and presents.
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +11,8 @@
 
 #include "platform/engine/backend.h"
 #include "platform/render/display_options.h"
+#include "platform/sdl/frame_log.h"
+#include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_renderer.h"
 
@@ -45,11 +47,13 @@ private:
     RenderSystem* renderSystem_ = nullptr;
     InputSource* input_ = nullptr;  // the world's, set by Attach
     FrameEvents events_;
+    std::unique_ptr<FramePacer> pacer_;  // null when the frames may run flat out (--fast)
+    FrameLog frameLog_;
     uint64_t lastCounter_ = 0;
     bool running_ = true;
     bool software_ = false;
     bool keepingAwake_ = false;
-    bool videoStarted_ = false;
+    bool exposed_ = true;  // the whole picture is to be shown at the next present
 };
 
 }  // namespace ws

@@ -68,6 +68,11 @@ void TranslateEvent(const SDL_Event& e, PixelSize points, PixelSize output, Fram
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN:
                     out.paused = false;
+                    out.exposed = true;
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    out.exposed = true;
                     break;
                 default:
                     break;

@@ -21,6 +21,7 @@ struct FrameEvents {
     std::vector<RawInput> input;     // for the input source, in order
     bool quit = false;
     bool toggleFullscreen = false;
+    bool exposed = false;            // the window was uncovered or resized: show the whole picture
     std::optional<bool> paused;      // the last pause/resume the window reported this frame
     void Clear() { *this = FrameEvents{}; }
 };

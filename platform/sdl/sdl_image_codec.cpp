@@ -29,6 +29,22 @@ bool ToImage(SDL_Surface* s, Image& out, std::string* error) {
     SDL_FreeSurface(rgba);
     return true;
 }
+// The SVG rasteriser keeps the picture's aspect and rounds down, so a raster may come out a
+// pixel short of the size asked for; stretch it to exactly that size.
+bool FitTo(Image& image, PixelSize size, std::string* error) {
+    Image fitted(size.width, size.height);
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(image.rgba.data(), image.width, image.height, 32,
+                                                           image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(fitted.rgba.data(), size.width, size.height, 32,
+                                                         size.width * 4, SDL_PIXELFORMAT_RGBA32);
+    const bool ok = from && to && SDL_SoftStretchLinear(from, nullptr, to, nullptr) == 0;
+    if (!ok) SetError(error, "cannot fit the raster to its size");
+    SDL_FreeSurface(from);
+    SDL_FreeSurface(to);
+    if (ok) image = std::move(fitted);
+    return ok;
+}
+
 }  // namespace
 
 bool SdlImageCodec::Decode(std::span<const uint8_t> bytes, ImageFormat format, PixelSize size, Image& out,
@@ -51,6 +67,8 @@ bool SdlImageCodec::Decode(std::span<const uint8_t> bytes, ImageFormat format, P
     }
     const bool ok = ToImage(s, out, error);
     SDL_FreeSurface(s);
+    if (ok && format == ImageFormat::Svg && size.width > 0 && size.height > 0 && out.size() != size)
+        return FitTo(out, size, error);
     return ok;
 }
 

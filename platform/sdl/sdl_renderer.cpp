@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/sdl/software_blit.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -19,15 +21,24 @@ namespace {
 
 class SdlTexture : public Texture {
 public:
-    SdlTexture(std::shared_ptr<SdlDevice> device, SDL_Texture* texture, PixelSize size)
-        : Texture(size), device_(std::move(device)), texture_(texture) {}
-    ~SdlTexture() override { SDL_DestroyTexture(texture_); }
+    SdlTexture(std::shared_ptr<SdlDevice> device, SDL_Texture* texture, PixelSize size, bool opaque)
+        : Texture(size), device_(std::move(device)), texture_(texture), opaque_(opaque) {
+        device_->textureBytes += bytes();
+    }
+    ~SdlTexture() override {
+        SDL_DestroyTexture(texture_);
+        device_->textureBytes -= bytes();
+    }
     SDL_Texture* sdl() const { return texture_; }
     const SdlDevice* device() const { return device_.get(); }
+    bool opaque() const { return opaque_; }
 
 private:
+    size_t bytes() const { return static_cast<size_t>(width()) * static_cast<size_t>(height()) * 4; }
+
     std::shared_ptr<SdlDevice> device_;
     SDL_Texture* texture_;
+    bool opaque_;  // every pixel opaque: copied without blending when drawn untinted
 };
 
 SDL_BlendMode ToSdl(BlendMode b) {
@@ -39,17 +50,72 @@ SDL_BlendMode ToSdl(BlendMode b) {
     return SDL_BLENDMODE_BLEND;
 }
 
+// A quad turned off the axes that covers a quarter of the output or more (a full-screen sprite
+// that rotates): drawn at half resolution in software.
+bool TurnedOverMuchOfTheOutput(const Vertex (&q)[4], int width, int height) {
+    const Vec2 e1 = q[1].position - q[0].position, e2 = q[3].position - q[0].position;
+    const bool upright = (std::abs(e1.y) < 1e-3f && std::abs(e2.x) < 1e-3f) || (std::abs(e1.x) < 1e-3f && std::abs(e2.y) < 1e-3f);
+    if (upright) return false;
+    float x0 = q[0].position.x, x1 = x0, y0 = q[0].position.y, y1 = y0;
+    for (const Vertex& v : q) {
+        x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+        y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+    }
+    const float w = std::min(x1, static_cast<float>(width)) - std::max(x0, 0.0f);
+    const float h = std::min(y1, static_cast<float>(height)) - std::max(y0, 0.0f);
+    return w > 0 && h > 0 && w * h >= 0.25f * static_cast<float>(width) * static_cast<float>(height);
+}
+
 }  // namespace
 
 SdlDevice::~SdlDevice() {
+    if (canvas) SDL_DestroyTexture(canvas);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (surface) SDL_FreeSurface(surface);
     if (window && ownsWindow) SDL_DestroyWindow(window);
+    if (ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-SdlRenderer::SdlRenderer(std::shared_ptr<SdlDevice> device) : device_(std::move(device)) {
+SdlRenderer::SdlRenderer(std::shared_ptr<SdlDevice> device)
+    : device_(std::move(device)), textureFormat_(SDL_PIXELFORMAT_RGBA32) {
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(device_->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    if (!software_) return;
+    // Textures in the target's own byte order blend onto it with SDL's fast copies and can be
+    // read by BlitQuad; other targets keep RGBA and SDL's converting copies.
+    if (const SDL_Surface* target = TargetSurface()) {
+        switch (target->format->format) {
+            case SDL_PIXELFORMAT_ARGB8888:
+            case SDL_PIXELFORMAT_RGB888:
+                textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
+                ownBlits_ = true;
+                break;
+            case SDL_PIXELFORMAT_ABGR8888:
+            case SDL_PIXELFORMAT_BGR888:
+                textureFormat_ = SDL_PIXELFORMAT_ABGR8888;
+                ownBlits_ = true;
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+SDL_Surface* SdlRenderer::TargetSurface() const {
+    if (device_->surface) return device_->surface;
+    return device_->window && software_ ? SDL_GetWindowSurface(device_->window) : nullptr;
+}
+
+const uint8_t* SdlRenderer::InTextureOrder(const uint8_t* rgba, int width, int height, int& pitch) {
+    if (textureFormat_ == SDL_PIXELFORMAT_RGBA32) return rgba;
+    // Kept for the next upload (a paint canvas uploads every frame), unless it is a large one.
+    constexpr size_t kKept = 1u << 20;
+    if (scratch_.capacity() > kKept && static_cast<size_t>(width) * static_cast<size_t>(height) * 4 <= kKept)
+        std::vector<uint8_t>().swap(scratch_);
+    scratch_.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, pitch, textureFormat_, scratch_.data(), width * 4);
+    pitch = width * 4;
+    return scratch_.data();
 }
 
 PixelSize SdlRenderer::OutputSize() const {
@@ -65,41 +131,56 @@ void SdlRenderer::Clear(Color c) {
 }
 
 void SdlRenderer::SetClip(const PixelRect* clip) {
+    clipped_ = clip != nullptr;
     if (!clip) {
         SDL_RenderSetClipRect(device_->renderer, nullptr);
         return;
     }
+    clip_ = *clip;
     const SDL_Rect r{clip->x, clip->y, clip->width, clip->height};
     SDL_RenderSetClipRect(device_->renderer, &r);
 }
 
 TexturePtr SdlRenderer::CreateTexture(PixelSize size, const uint8_t* rgba, const TextureOptions& options) {
     if (size.width <= 0 || size.height <= 0) return nullptr;
-    SDL_Texture* t = SDL_CreateTexture(device_->renderer, SDL_PIXELFORMAT_RGBA32,
-                                       options.streaming ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+    // BlitQuad reads a software renderer's textures in place, so they are made streaming there
+    // (the software renderer locks one without a copy).
+    const bool streaming = options.streaming || ownBlits_;
+    SDL_Texture* t = SDL_CreateTexture(device_->renderer, textureFormat_,
+                                       streaming ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
                                        size.width, size.height);
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, options.filter == TextureFilter::Nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    if (rgba) {
-        SDL_UpdateTexture(t, nullptr, rgba, size.width * 4);
+    int pitch = size.width * 4;
+    void* pixels = nullptr;
+    int rows = 0;
+    if (rgba && streaming && textureFormat_ != SDL_PIXELFORMAT_RGBA32 && SDL_LockTexture(t, nullptr, &pixels, &rows) == 0) {
+        // Turned into the texture's order where it lies, with no copy on the side.
+        SDL_ConvertPixels(size.width, size.height, SDL_PIXELFORMAT_RGBA32, rgba, pitch, textureFormat_, pixels, rows);
+        SDL_UnlockTexture(t);
+    } else if (rgba) {
+        SDL_UpdateTexture(t, nullptr, InTextureOrder(rgba, size.width, size.height, pitch), pitch);
     } else {
         const std::vector<uint8_t> clear(static_cast<size_t>(size.width) * size.height * 4, 0);
         SDL_UpdateTexture(t, nullptr, clear.data(), size.width * 4);
     }
-    return std::make_shared<SdlTexture>(device_, t, size);
+    return std::make_shared<SdlTexture>(device_, t, size, options.opaque && rgba);
 }
 
 bool SdlRenderer::UpdateTexture(Texture& texture, const PixelRect* rect, const uint8_t* rgba, int pitch) {
     auto& t = static_cast<SdlTexture&>(texture);
+    Changed(t);
     if (rect) {
         if (rect->x < 0 || rect->y < 0 || rect->width <= 0 || rect->height <= 0 ||
             rect->x + rect->width > t.width() || rect->y + rect->height > t.height())
             return false;
         const SDL_Rect r{rect->x, rect->y, rect->width, rect->height};
-        return SDL_UpdateTexture(t.sdl(), &r, rgba, pitch) == 0;
+        const uint8_t* pixels = InTextureOrder(rgba, rect->width, rect->height, pitch);
+        return SDL_UpdateTexture(t.sdl(), &r, pixels, pitch) == 0;
     }
-    return SDL_UpdateTexture(t.sdl(), nullptr, rgba, pitch) == 0;
+    const uint8_t* pixels = InTextureOrder(rgba, t.width(), t.height(), pitch);
+    return SDL_UpdateTexture(t.sdl(), nullptr, pixels, pitch) == 0;
 }
 
 bool SdlRenderer::ReadTexture(const Texture& texture, Image& out) {
@@ -128,7 +209,44 @@ bool SdlRenderer::ReadTexture(const Texture& texture, Image& out) {
     return ok;
 }
 
-bool SdlRenderer::CopyQuad(SDL_Texture* t, PixelSize size, const Vertex* q) {
+bool SdlRenderer::Blit(SDL_Texture* t, const Vertex* q, BlendMode blend) {
+    SDL_Surface* target = TargetSurface();
+    void* pixels = nullptr;
+    int pitch = 0, w = 0, h = 0;
+    if (!target || SDL_GetRenderTarget(device_->renderer) || SDL_QueryTexture(t, nullptr, nullptr, &w, &h) != 0)
+        return false;
+    SDL_RenderFlush(device_->renderer);  // what is queued lands first
+    if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) return false;
+    SDL_ScaleMode mode = SDL_ScaleModeLinear;
+    SDL_GetTextureScaleMode(t, &mode);
+    const BlitTarget to{static_cast<uint32_t*>(target->pixels), target->w, target->h, target->pitch};
+    const BlitSource from{static_cast<const uint32_t*>(pixels), w, h, pitch, mode != SDL_ScaleModeNearest,
+                          textureFormat_ == SDL_PIXELFORMAT_ABGR8888};
+    const PixelRect clip = clipped_ ? clip_ : PixelRect{0, 0, target->w, target->h};
+    const Vertex quad[4] = {q[0], q[1], q[2], q[3]};
+    if (blend == BlendMode::Blend && TurnedOverMuchOfTheOutput(quad, target->w, target->h))
+        BlitQuadHalf(to, clip, from, quad, layer_);
+    else
+        BlitQuad(to, clip, from, quad, blend);
+    SDL_UnlockTexture(t);
+    return true;
+}
+
+namespace {
+
+// How the software renderer takes a quad that is a rectangle: as a copy of a rectangle of the
+// picture, turned and flipped as it lies.
+struct QuadCopy {
+    SDL_Rect src;
+    SDL_FRect dst;
+    double angle;
+    int flip;
+    bool whole;  // upright, unflipped and within a pixel of the picture's size: copied on whole pixels
+};
+
+// False when the quad is not a rectangle with the picture's axes along its edges in one colour
+// (then it is drawn as triangles).
+bool AsCopy(const Vertex* q, PixelSize size, QuadCopy& out) {
     // Corners: top-left, top-right, bottom-right, bottom-left of the picture.
     const Vec2 o = q[0].position;
     const Vec2 e1 = q[1].position - o, e2 = q[3].position - o;
@@ -141,28 +259,54 @@ bool SdlRenderer::CopyQuad(SDL_Texture* t, PixelSize size, const Vertex* q) {
     const Vec2 du = q[1].uv - q[0].uv, dv = q[3].uv - q[0].uv;
     if (du.y != 0 || dv.x != 0 || du.x == 0 || dv.y == 0 || q[2].uv != q[0].uv + du + dv) return false;
 
-    int flip = SDL_FLIP_NONE;
-    if (du.x < 0) flip ^= SDL_FLIP_HORIZONTAL;
-    if (dv.y < 0) flip ^= SDL_FLIP_VERTICAL;
+    out.flip = SDL_FLIP_NONE;
+    if (du.x < 0) out.flip ^= SDL_FLIP_HORIZONTAL;
+    if (dv.y < 0) out.flip ^= SDL_FLIP_VERTICAL;
     // A mirrored quad (a negative scale) is the picture flipped upside down and turned.
-    if (Vec2::Cross(e1, e2) < 0) flip ^= SDL_FLIP_VERTICAL;
+    if (Vec2::Cross(e1, e2) < 0) out.flip ^= SDL_FLIP_VERTICAL;
     const float u0 = std::min(q[0].uv.x, q[1].uv.x), v0 = std::min(q[0].uv.y, q[3].uv.y);
-    const SDL_Rect src{static_cast<int>(std::lround(u0 * size.width)), static_cast<int>(std::lround(v0 * size.height)),
-                       static_cast<int>(std::lround(std::abs(du.x) * size.width)),
-                       static_cast<int>(std::lround(std::abs(dv.y) * size.height))};
+    out.src = {static_cast<int>(std::lround(u0 * size.width)), static_cast<int>(std::lround(v0 * size.height)),
+               static_cast<int>(std::lround(std::abs(du.x) * size.width)),
+               static_cast<int>(std::lround(std::abs(dv.y) * size.height))};
     const Vec2 c = (q[0].position + q[2].position) * 0.5f;
-    const SDL_FRect dst{c.x - l1 / 2, c.y - l2 / 2, l1, l2};
-    const double angle = std::atan2(e1.y, e1.x) * kRadToDeg;
+    out.dst = {c.x - l1 / 2, c.y - l2 / 2, l1, l2};
+    out.angle = std::atan2(e1.y, e1.x) * kRadToDeg;
+    out.whole = std::abs(out.angle) < 1e-3 && out.flip == SDL_FLIP_NONE && std::abs(l1 - out.src.w) < 1 &&
+                std::abs(l2 - out.src.h) < 1;
+    return true;
+}
+
+}  // namespace
+
+bool SdlRenderer::CopiesToWholePixels(const Texture& texture, const Vertex (&quad)[4]) const {
+    QuadCopy c;
+    return software_ && AsCopy(quad, texture.size(), c) && c.whole;
+}
+
+bool SdlRenderer::CopyQuad(SDL_Texture* t, PixelSize size, bool opaque, const Vertex* q, BlendMode blend) {
+    QuadCopy copy;
+    if (!AsCopy(q, size, copy)) return false;
+    const SDL_Rect& src = copy.src;
+    const SDL_FRect& dst = copy.dst;
+    const double angle = copy.angle;
+    const int flip = copy.flip;
+    const bool oneToOne = copy.whole;
+    if (!oneToOne && ownBlits_) return Blit(t, q, blend);
     // Changing a texture's modulation makes the software renderer pick its blitter again, so
     // it is set only when the tint changes (textures rest at white).
     const Rgba8 tint = q[0].color;
+    if (opaque && blend == BlendMode::Blend)
+        SDL_SetTextureBlendMode(t, tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     if (!(tint == tint_)) {
         SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(t, tint.a);
         tint_ = tint;
     }
-    if (std::abs(angle) < 1e-3 && flip == SDL_FLIP_NONE) {
+    if (oneToOne) {
         // Whole pixels: a 64-pixel sprite that comes out 63.9998 wide would take the scaling blit.
+        const SDL_Rect snapped{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), src.w, src.h};
+        SDL_RenderCopy(device_->renderer, t, &src, &snapped);
+    } else if (std::abs(angle) < 1e-3 && flip == SDL_FLIP_NONE) {
         const int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(dst.y));
         const SDL_Rect snapped{x0, y0, static_cast<int>(std::lround(dst.x + dst.w)) - x0,
                                static_cast<int>(std::lround(dst.y + dst.h)) - y0};
@@ -188,6 +332,7 @@ void SdlRenderer::DrawGeometry(const Texture* texture, std::span<const Vertex> v
         SDL_RenderGeometry(device_->renderer, t, reinterpret_cast<const SDL_Vertex*>(vertices.data()),
                            static_cast<int>(vertices.size()), indices.data() + first, static_cast<int>(count));
     };
+    if (software_ && !t && !indices.empty() && FillQuads(vertices, indices, blend)) return;
     if (!software_ || !t || indices.empty()) {
         if (indices.empty()) {
             SDL_RenderGeometry(device_->renderer, t, reinterpret_cast<const SDL_Vertex*>(vertices.data()),
@@ -208,7 +353,9 @@ void SdlRenderer::DrawGeometry(const Texture* texture, std::span<const Vertex> v
                           indices[i + 5] == b + 3;
         if (quad) {
             send(pending, i - pending);
-            if (!CopyQuad(t, texture->size(), &vertices[static_cast<size_t>(b)])) send(i, 6);
+            if (!CopyQuad(t, texture->size(), static_cast<const SdlTexture*>(texture)->opaque(),
+                          &vertices[static_cast<size_t>(b)], blend))
+                send(i, 6);
             i += 6;
             pending = i;
         } else {
@@ -221,6 +368,34 @@ void SdlRenderer::DrawGeometry(const Texture* texture, std::span<const Vertex> v
         SDL_SetTextureAlphaMod(t, 255);
         tint_ = Rgba8{};
     }
+}
+
+bool SdlRenderer::FillQuads(std::span<const Vertex> vertices, std::span<const int> indices, BlendMode blend) {
+    // Flat rectangles (a veil, a background) are fills, far cheaper than triangles in software.
+    if (indices.size() % 6 != 0) return false;
+    for (size_t i = 0; i < indices.size(); i += 6) {
+        const int b = indices[i];
+        if (b < 0 || static_cast<size_t>(b) + 4 > vertices.size() || indices[i + 1] != b + 1 || indices[i + 2] != b + 2 ||
+            indices[i + 3] != b || indices[i + 4] != b + 2 || indices[i + 5] != b + 3)
+            return false;
+        const Vertex* q = &vertices[static_cast<size_t>(b)];
+        if (q[0].position.y != q[1].position.y || q[1].position.x != q[2].position.x ||
+            q[2].position.y != q[3].position.y || q[3].position.x != q[0].position.x ||
+            !(q[0].color == q[1].color && q[0].color == q[2].color && q[0].color == q[3].color))
+            return false;
+    }
+    SDL_SetRenderDrawBlendMode(device_->renderer, ToSdl(blend));
+    for (size_t i = 0; i < indices.size(); i += 6) {
+        const Vertex* q = &vertices[static_cast<size_t>(indices[i])];
+        const float x0 = std::min(q[0].position.x, q[2].position.x), x1 = std::max(q[0].position.x, q[2].position.x);
+        const float y0 = std::min(q[0].position.y, q[2].position.y), y1 = std::max(q[0].position.y, q[2].position.y);
+        // Whole pixels, the ones whose centres it covers, as the triangles would.
+        const int px0 = static_cast<int>(std::lround(x0)), py0 = static_cast<int>(std::lround(y0));
+        const SDL_Rect r{px0, py0, static_cast<int>(std::lround(x1)) - px0, static_cast<int>(std::lround(y1)) - py0};
+        SDL_SetRenderDrawColor(device_->renderer, q[0].color.r, q[0].color.g, q[0].color.b, q[0].color.a);
+        SDL_RenderFillRect(device_->renderer, &r);
+    }
+    return true;
 }
 
 void SdlRenderer::FillRect(const Rect& rect, Color color) {
@@ -250,6 +425,69 @@ bool SdlRenderer::ReadPixels(const PixelRect& rect, Image& out) {
     out = Image(visible.w, visible.h);
     return SDL_RenderReadPixels(device_->renderer, &visible, SDL_PIXELFORMAT_RGBA32, out.rgba.data(),
                                 visible.w * 4) == 0;
+}
+
+bool SdlRenderer::KeepFrames() {
+    keeping_ = true;
+    presentAll_ = true;
+    if (software_) return true;  // the surface keeps what is drawn on it
+    FollowWindowSize();
+    keeping_ = canvas_ != nullptr;
+    return keeping_;
+}
+
+void SdlRenderer::FollowWindowSize() {
+    if (!keeping_ || software_ || !device_->window) return;
+    PixelSize window;
+    SDL_GetWindowSizeInPixels(device_->window, &window.width, &window.height);
+    if (canvas_ && window == canvasSize_) return;
+    SDL_SetRenderTarget(device_->renderer, nullptr);
+    if (canvas_) SDL_DestroyTexture(canvas_);
+    canvas_ = SDL_CreateTexture(device_->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, window.width,
+                                window.height);
+    device_->canvas = canvas_;
+    canvasSize_ = window;
+    presentAll_ = true;
+    if (!canvas_) {
+        keeping_ = false;
+        return;
+    }
+    SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderTarget(device_->renderer, canvas_);
+}
+
+void SdlRenderer::FrameDrawn(bool all, std::span<const PixelRect> changed) {
+    presentAll_ = presentAll_ || all;
+    if (!presentAll_) presentRects_.insert(presentRects_.end(), changed.begin(), changed.end());
+}
+
+bool SdlRenderer::Present(bool exposed) {
+    SDL_Renderer* r = device_->renderer;
+    if (!keeping_) {
+        SDL_RenderPresent(r);
+        return true;
+    }
+    if (!exposed && !presentAll_ && presentRects_.empty()) return false;  // the screen shows it already
+    if (canvas_) {
+        SDL_SetRenderTarget(r, nullptr);
+        SDL_RenderCopy(r, canvas_, nullptr, nullptr);
+        SDL_RenderPresent(r);
+        SDL_SetRenderTarget(r, canvas_);
+    } else if (device_->window) {
+        SDL_RenderFlush(r);
+        if (exposed || presentAll_) {
+            SDL_UpdateWindowSurface(device_->window);
+        } else {
+            static_assert(sizeof(PixelRect) == sizeof(SDL_Rect));
+            SDL_UpdateWindowSurfaceRects(device_->window, reinterpret_cast<const SDL_Rect*>(presentRects_.data()),
+                                         static_cast<int>(presentRects_.size()));
+        }
+    } else {
+        SDL_RenderPresent(r);
+    }
+    presentAll_ = false;
+    presentRects_.clear();
+    return true;
 }
 
 std::shared_ptr<SdlRenderer> MakeOffscreenRenderer(PixelSize size, std::string* error) {

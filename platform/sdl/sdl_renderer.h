@@ -3,7 +3,10 @@
 // offscreen surface's software renderer. Every draw is SDL_RenderGeometry with our vertices
 // passed through as they are.
 
+#include <cstddef>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "platform/render/renderer.h"
 
@@ -20,7 +23,10 @@ struct SdlDevice {
     SDL_Window* window = nullptr;    // owned when ownsWindow
     SDL_Surface* surface = nullptr;  // an offscreen target, owned
     SDL_Renderer* renderer = nullptr;
+    SDL_Texture* canvas = nullptr;  // frames kept between presents; owned
     bool ownsWindow = false;
+    bool ownsVideo = false;   // ends SDL's video subsystem when it goes (after its textures)
+    size_t textureBytes = 0;  // what the live textures hold (4 bytes a pixel)
     ~SdlDevice();
 };
 
@@ -46,14 +52,48 @@ public:
 
     bool software() const { return software_; }
 
+    // Keeps what frames draw from one to the next, so that a frame may draw only what changed:
+    // a software renderer's surface keeps it by itself; otherwise frames are drawn into a
+    // texture of the output's size that Present copies to the window. False when that texture
+    // cannot be made (frames are then drawn whole).
+    bool KeepFrames();
+    bool KeepsFrame() const override { return keeping_; }
+    bool CopiesToWholePixels(const Texture& texture, const Vertex (&quad)[4]) const override;
+    void FrameDrawn(bool all, std::span<const PixelRect> changed) override;
+    // Follows a window that was resized: a kept picture of the old size is dropped.
+    void FollowWindowSize();
+    // Shows what the frames drew since the last present (all of it after `exposed`, when the
+    // window was uncovered); false when there was nothing new to show.
+    bool Present(bool exposed);
+
 private:
     // The software renderer fills triangles pixel by pixel; a quad that is a rectangle (turned
     // or not) is far cheaper as a copy, so it goes out as one.
-    bool CopyQuad(SDL_Texture* texture, PixelSize size, const Vertex* quad);
+    bool CopyQuad(SDL_Texture* texture, PixelSize size, bool opaque, const Vertex* quad, BlendMode blend);
+    // Untextured quads that are all flat rectangles, drawn as fills; false when they are not.
+    bool FillQuads(std::span<const Vertex> vertices, std::span<const int> indices, BlendMode blend);
+    // A quad that is not a plain copy, drawn by BlitQuad straight into the target.
+    bool Blit(SDL_Texture* texture, const Vertex* quad, BlendMode blend);
+    // What the software renderer draws into (an offscreen surface or the window's).
+    SDL_Surface* TargetSurface() const;
+    // RGBA rows in the texture format; `pitch` becomes the returned rows'.
+    const uint8_t* InTextureOrder(const uint8_t* rgba, int width, int height, int& pitch);
 
     std::shared_ptr<SdlDevice> device_;
     bool software_ = false;
     Rgba8 tint_;  // the modulation CopyQuad left on the batch's texture
+    uint32_t textureFormat_ = 0;            // RGBA, or the target's byte order in software
+    bool ownBlits_ = false;                 // turned and scaled quads go through BlitQuad
+    bool clipped_ = false;
+    PixelRect clip_;
+    std::vector<uint8_t> scratch_;          // uploads turned into the texture's order
+    std::vector<uint32_t> layer_;           // where BlitQuadHalf draws
+    bool keeping_ = false;
+    SDL_Texture* canvas_ = nullptr;  // where frames are kept on an accelerated renderer
+    PixelSize canvasSize_;
+    // What to present: all of the output, or these rectangles.
+    bool presentAll_ = true;
+    std::vector<PixelRect> presentRects_;
 };
 
 // Offscreen: a software renderer drawing into a surface of `size`; no video subsystem needed.

@@ -290,6 +290,41 @@ TEST(Contacts, ADestroyedSideHearsNothingMoreAndTheSurvivorGetsTheExit) {
     EXPECT_EQ(r.j.lines.size(), 2u);
 }
 
+TEST(Contacts, DestroyingCollidersOneByOneLeavesEveryOtherPairAsItWas) {
+    // Two zones over a row of boxes: each destroy drops that collider's pairs and only those.
+    Rig r;
+    GameObject& wide = r.Box("wide", {0, 0}, {8, 2}, true);
+    GameObject& narrow = r.Box("narrow", {0, 0}, {2, 2}, true);
+    std::vector<GameObject*> boxes;
+    for (int i = 0; i < 6; ++i) boxes.push_back(&r.Box("box" + std::to_string(i), {-3.0f + 1.2f * i, 0}, {0.5f, 0.5f}));
+    r.Steps(1);
+    auto touching = [&](GameObject& zone) {
+        std::string out;
+        for (GameObject* b : boxes)
+            if (b && r.contacts.IsTouching(ColliderOf(zone), ColliderOf(*b))) out += b->name() + " ";
+        return out;
+    };
+    EXPECT_EQ(touching(wide), "box0 box1 box2 box3 box4 box5 ");
+    EXPECT_EQ(touching(narrow), "box2 box3 ");
+    EXPECT_EQ(r.contacts.touchingCount(), 9u);  // the zones overlap each other too
+
+    for (int i : {3, 0, 5}) {
+        r.tw->Destroy(*boxes[i]);
+        boxes[i] = nullptr;
+        r.j.lines.clear();
+        r.Steps(1);
+        EXPECT_EQ(r.j.Count("wide:exit:box" + std::to_string(i)), 1);
+    }
+    EXPECT_EQ(touching(wide), "box1 box2 box4 ");
+    EXPECT_EQ(touching(narrow), "box2 ");
+    r.j.lines.clear();
+    r.tw->Destroy(wide);
+    r.Steps(2);
+    EXPECT_EQ(r.j.Count("box1:exit:wide") + r.j.Count("box2:exit:wide") + r.j.Count("box4:exit:wide"), 3);
+    EXPECT_EQ(r.j.Count("narrow:stay:box2"), 2);  // the other zone's pair is untouched
+    EXPECT_EQ(r.contacts.touchingCount(), 1u);
+}
+
 TEST(Contacts, EventsArriveInCreationOrderOfThePairs) {
     Rig r;
     r.Box("zone", {0, 0}, {4, 4}, true);

@@ -250,6 +250,25 @@ TEST(SceneLoads, ReplaceTheSceneButKeepSurvivors) {
     EXPECT_NE(tw->Find("Table"), nullptr);
 }
 
+TEST(SceneLoads, AnUnloadDropsEveryRootOfItsSceneAndKeepsWhatItsHooksMade) {
+    // Makes a new object when it is destroyed; objects freed just before may lend it their memory.
+    struct LeavesSomethingBehind : Component {
+        void OnDestroy() override { world().CreateObject("Left behind"); }
+    };
+    test::TestWorld tw;
+    ASSERT_EQ(tw.LoadSceneJson("First", R"({ "objects": [] })"), "");
+    GameObject& music = tw.Create("Music");
+    music.DontDestroyOnLoad();
+    for (int i = 0; i < 50; ++i) tw.Create("Crate " + std::to_string(i));
+    tw.Create("Ghost").AddComponent<LeavesSomethingBehind>();
+    for (int i = 50; i < 100; ++i) tw.Create("Crate " + std::to_string(i));
+
+    ASSERT_EQ(tw.LoadSceneJson("Second", R"({ "objects": [ { "name": "Stove" } ] })"), "");
+    std::vector<std::string> roots;
+    for (GameObject* r : tw->RootObjects()) roots.push_back(r->name());
+    EXPECT_EQ(roots, (std::vector<std::string>{"Left behind", "Stove", "Music"}));
+}
+
 TEST(SceneLoads, UnknownSceneIsAnErrorAndChangesNothing) {
     test::TestWorld tw;
     ASSERT_EQ(tw.LoadSceneJson("First", R"({ "objects": [ { "name": "Table" } ] })"), "");

@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "platform/engine/tween.h"
+#include "platform/render/raster_cache.h"
 #include "tests/render/render_fixture.h"
 
 namespace ws {
@@ -72,17 +77,33 @@ TEST_F(ImageLibraryTest, RasterSizeFollowsTheScreen) {
     SpriteRenderer& s = fx.Sprite("carrot", "food/carrot.svg", 2);  // 144 px at 720p
     const Texture* t = DrawnTexture();
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->size(), (PixelSize{192, 192}));
+    EXPECT_EQ(t->size(), (PixelSize{144, 144}));  // exactly as drawn
 
-    fx.renderer->SetOutputSize({2560, 1440});  // 288 px
-    t = DrawnTexture();
-    EXPECT_EQ(t->size(), (PixelSize{384, 384}));
+    fx.renderer->SetOutputSize({2560, 1440});  // 288 px: too small to draw from, made again at once
+    EXPECT_EQ(DrawnTexture()->size(), (PixelSize{288, 288}));
 
-    fx.renderer->SetOutputSize({1920, 1080});  // 216 px, one bucket down: the raster stays
-    EXPECT_EQ(DrawnTexture()->size(), (PixelSize{384, 384}));
-    s.transform().SetLocalScale({0.4f, 0.4f, 1});  // 86 px, far smaller: a smaller raster
-    EXPECT_EQ(DrawnTexture()->size(), (PixelSize{96, 96}));
-    EXPECT_EQ(fx.images->stats().rasterised, 3);
+    fx.renderer->SetOutputSize({1920, 1080});  // 216 px: the larger raster serves while it settles
+    EXPECT_EQ(DrawnTexture()->size(), (PixelSize{288, 288}));
+    for (int i = 0; i < 3; ++i) fx.Frame();
+    EXPECT_EQ(DrawnTexture()->size(), (PixelSize{216, 216}));  // then one of exactly its size
+    s.transform().SetLocalScale({0.4f, 0.4f, 1});  // 86.4 px
+    for (int i = 0; i < 4; ++i) fx.Frame();
+    EXPECT_EQ(DrawnTexture()->size(), (PixelSize{87, 87}));
+    EXPECT_EQ(fx.images->stats().rasterised, 4);
+}
+
+TEST_F(ImageLibraryTest, AScaleInIsRasterisedOnceAtTheSizeItGrowsTo) {
+    // A dish popping in: its parent grows from a fifth of its size over half a second.
+    GameObject& pop = fx.tw.Create("pop");
+    pop.transform().SetLocalScale({0.2f, 0.2f, 1});
+    fx.Sprite("dish", "food/carrot.svg", 2, &pop);
+    fx.tw->tweens().Scale(pop, {1, 1, 1}, 0.5f);
+    const Texture* first = DrawnTexture();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->size(), (PixelSize{144, 144}));  // the size it will end at
+    for (int i = 0; i < 45; ++i) fx.Frame();
+    EXPECT_EQ(DrawnTexture()->size(), (PixelSize{144, 144}));
+    EXPECT_EQ(fx.images->stats().rasterised, 1);
 }
 
 TEST_F(ImageLibraryTest, CachesInMemoryAndOnDiskByContentAndSize) {
@@ -96,7 +117,7 @@ TEST_F(ImageLibraryTest, CachesInMemoryAndOnDiskByContentAndSize) {
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(cacheDir)) {
         ++files;
-        EXPECT_NE(e.path().filename().string().find("-192x192.png"), std::string::npos) << e.path();
+        EXPECT_NE(e.path().filename().string().find("-144x144.rgba"), std::string::npos) << e.path();
     }
     EXPECT_EQ(files, 1);
 
@@ -114,7 +135,7 @@ TEST_F(ImageLibraryTest, CachesInMemoryAndOnDiskByContentAndSize) {
     EXPECT_EQ(fx.images->stats().diskHits, 1);
     Image pixels;
     ASSERT_TRUE(fx.renderer->ReadTexture(*t, pixels));
-    EXPECT_EQ(pixels.At(96, 96), (Rgba8{0xf0, 0x8a, 0x24, 255}));
+    EXPECT_EQ(pixels.At(72, 72), (Rgba8{0xf0, 0x8a, 0x24, 255}));
 
     // The same path with new content is a new picture, never the stale raster.
     fx.WriteSprite("food/carrot.svg", test::SquareSvg("#6ab04c"));
@@ -122,7 +143,7 @@ TEST_F(ImageLibraryTest, CachesInMemoryAndOnDiskByContentAndSize) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(fx.images->stats().rasterised, 1);
     ASSERT_TRUE(fx.renderer->ReadTexture(*t, pixels));
-    EXPECT_EQ(pixels.At(96, 96), (Rgba8{0x6a, 0xb0, 0x4c, 255}));
+    EXPECT_EQ(pixels.At(72, 72), (Rgba8{0x6a, 0xb0, 0x4c, 255}));
 }
 
 TEST_F(ImageLibraryTest, BadPicturesAreReportedOnceAndDrawNothing) {
@@ -152,6 +173,148 @@ TEST_F(ImageLibraryTest, PngsAreUsedAtTheirOwnSize) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->size(), (PixelSize{8, 4}));
     EXPECT_EQ(fx.images->stats().rasterised, 0);
+}
+
+}  // namespace
+}  // namespace ws
+
+namespace ws {
+namespace {
+
+// The first bytes of a PNG whose header claims a size (the rest of the file is missing).
+std::string PngClaiming(uint32_t width, uint32_t height) {
+    std::string s("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<char>((v >> shift) & 0xff));
+    s += std::string("\x08\x06\0\0\0", 5);
+    return s;
+}
+
+std::string FileText(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The one cache entry the folder holds whose name ends with `suffix`.
+std::filesystem::path EntryEndingWith(const std::filesystem::path& dir, const std::string& suffix) {
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return e.path();
+    }
+    return {};
+}
+
+TEST_F(ImageLibraryTest, ACacheEntryThatIsNotWhatItsNameSaysIsDroppedAndMadeAgain) {
+    const auto cacheDir = fx.tw.dataDir() / "raster-cache";
+    // A run fills the cache at 15 and at 144 pixels.
+    fx.Sprite("tiny", "food/carrot.svg", 0.2f);
+    fx.Sprite("carrot", "food/carrot.svg", 2);
+    fx.Frame();
+    const std::filesystem::path small = EntryEndingWith(cacheDir, "-15x15" + std::string(RasterCache::kExtension));
+    const std::filesystem::path entry = EntryEndingWith(cacheDir, "-144x144" + std::string(RasterCache::kExtension));
+    ASSERT_FALSE(small.empty());
+    ASSERT_FALSE(entry.empty());
+    const std::string good = FileText(entry);
+
+    uint8_t rawHeader[RasterCache::kHeaderBytes];
+    RasterCache::WriteHeader(rawHeader, {20000, 20000}, {});
+    const struct {
+        const char* what;
+        std::string bytes;
+    } planted[] = {
+        {"a whole entry of another size", FileText(small)},
+        {"a PNG claiming 20000x20000", PngClaiming(20000, 20000)},
+        {"an entry header claiming 20000x20000", std::string(reinterpret_cast<char*>(rawHeader), sizeof rawHeader) + "tail"},
+        {"the first half of the entry", good.substr(0, good.size() / 2)},
+        {"the entry with one byte changed", good.substr(0, good.size() - 1) + static_cast<char>(good.back() ^ 0x5a)},
+        {"not an entry at all", "hello"},
+    };
+    for (const auto& c : planted) {
+        std::ofstream(entry, std::ios::binary | std::ios::trunc) << c.bytes;
+        for (GameObject* root : fx.tw->RootObjects()) fx.tw->Destroy(*root);
+        fx.tw.Frames(1);
+        fx.MakeLibrary();  // a new run: nothing in memory
+        fx.Sprite("carrot", "food/carrot.svg", 2);
+        const Texture* t = DrawnTexture();
+        ASSERT_NE(t, nullptr) << c.what;
+        EXPECT_EQ(t->size(), (PixelSize{144, 144})) << c.what;
+        EXPECT_EQ(fx.images->stats().diskHits, 0) << c.what;
+        EXPECT_EQ(fx.images->stats().rasterised, 1) << c.what;
+        Image pixels;
+        ASSERT_TRUE(fx.renderer->ReadTexture(*t, pixels));
+        EXPECT_EQ(pixels.At(72, 72), (Rgba8{0xf0, 0x8a, 0x24, 255})) << c.what;
+        EXPECT_EQ(FileText(entry), good) << c.what << ": the entry is written again";
+    }
+}
+
+TEST_F(ImageLibraryTest, PicturesTooLargeToDecodeAreRefusedBeforeDecoding) {
+    // A PNG sprite claiming 20000x20000 would take 1.6 GB to decode: it is refused by its header.
+    fx.WriteSprite("huge.png", PngClaiming(20000, 20000));
+    std::string why;
+    EXPECT_FALSE(fx.images->Check("huge.png", &why));
+    EXPECT_NE(why.find("too large"), std::string::npos) << why;
+    EXPECT_NE(why.find("20000x20000"), std::string::npos) << why;
+    fx.Sprite("huge", "huge.png", 3);
+    fx.Frame();
+    fx.Frame();
+    EXPECT_TRUE(fx.renderer->batches().empty());
+    EXPECT_EQ(fx.images->stats().decoded, 0);
+    int reported = 0;
+    for (const LogLine& l : fx.tw.log().lines) reported += l.text.find("huge.png") != std::string::npos;
+    EXPECT_EQ(reported, 1);
+
+    // An SVG as large is rasterised at its own size only up to the largest raster.
+    fx.WriteSprite("wide.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20000\" height=\"200\">"
+                               "<rect width=\"20000\" height=\"200\" fill=\"#c0392b\"/></svg>");
+    Image pixels;
+    ASSERT_TRUE(fx.images->LoadImage("wide.svg", {}, pixels));
+    EXPECT_EQ(pixels.size(), (PixelSize{ImageLibrary::kMaxRasterSide, 41}));
+}
+
+}  // namespace
+}  // namespace ws
+
+namespace ws {
+namespace {
+
+TEST_F(ImageLibraryTest, AScenesPicturesAreMadeAheadWhenItIsWarmedAndWhatItDoesNotUseGoes) {
+    fx.WriteSprite("food/leek.svg", test::SquareSvg("#6ab04c"));
+    const PixelSize out = fx.renderer->OutputSize();
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            fx.images->Upload(*fx.renderer, std::chrono::milliseconds(100));
+            fx.Frame();
+        }
+    };
+    // The kitchen draws a carrot and a leek; the shop, after it, only the carrot.
+    fx.images->SceneStarted("Kitchen", out);
+    SpriteRenderer& carrot = fx.Sprite("carrot", "food/carrot.svg", 2);
+    SpriteRenderer& leek = fx.Sprite("leek", "food/leek.svg", 1);
+    frames(2);
+    const size_t both = fx.images->textureBytes();
+    fx.images->SceneStarted("Shop", out);
+    fx.tw->Destroy(leek.gameObject());
+    frames(100);  // past its first moments: the leek, unused and unheld, is gone
+    EXPECT_LT(fx.images->textureBytes(), both);
+    EXPECT_GT(fx.images->textureBytes(), 0u);
+    fx.tw->Destroy(carrot.gameObject());
+    fx.images->SceneStarted("Menu", out);  // the shop's list is kept too
+
+    // A new run warms the kitchen before it starts: both pictures are made ahead, and drawing
+    // them takes them from memory.
+    fx.MakeLibrary();
+    fx.images->Warm("Kitchen", out);
+    frames(1);
+    EXPECT_EQ(fx.images->stats().diskHits, 2);
+    EXPECT_EQ(fx.images->textureBytes(), both);
+    fx.images->SceneStarted("Kitchen", out);
+    fx.Sprite("carrot", "food/carrot.svg", 2);
+    fx.Sprite("leek", "food/leek.svg", 1);
+    frames(1);
+    EXPECT_EQ(fx.images->stats().diskHits, 2);
+    EXPECT_EQ(fx.images->stats().rasterised, 0);
+    EXPECT_EQ(fx.images->stats().memoryHits, 2);
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/engine/camera.h"
+#include "platform/sdl/render_setup.h"
+#include "platform/sdl/sdl_renderer.h"
 #include "tests/render/render_fixture.h"
 
 namespace ws {
@@ -248,6 +251,175 @@ TEST_F(RenderSystemTest, DisabledFramesDrawNothingUntilAskedTo) {
 
 namespace ws {
 namespace {
+
+// A backend that keeps its picture: frames draw only what changed.
+class PartialFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fx.WriteSprite("dot.svg", test::SquareSvg("#e4572e"));
+        fx.renderer->SetKeepsFrame(true);
+    }
+    // Batches of the frame, leaving out the background fills of the changed rectangles.
+    std::vector<const RecordingRenderer::Batch*> Drawn() const {
+        std::vector<const RecordingRenderer::Batch*> out;
+        for (const auto& b : fx.renderer->batches())
+            if (b.texture) out.push_back(&b);
+        return out;
+    }
+    test::RenderFixture fx;
+};
+
+bool Covers(const PixelRect& outer, const Rect& inner) {
+    return outer.x <= inner.x && outer.y <= inner.y && outer.x + outer.width >= inner.x + inner.width &&
+           outer.y + outer.height >= inner.y + inner.height;
+}
+
+TEST_F(PartialFrameTest, AFrameLikeTheOneBeforeDrawsNothing) {
+    fx.Sprite("a", "dot.svg", 1);
+    fx.Sprite("b", "dot.svg", 1).transform().SetPosition({4, 0, 0});
+    fx.Frame();
+    EXPECT_TRUE(fx.renderer->lastChange().all);  // the first frame is drawn whole
+    EXPECT_EQ(Drawn().size(), 1u);
+    fx.Frame();
+    EXPECT_FALSE(fx.renderer->lastChange().all);
+    EXPECT_TRUE(fx.renderer->lastChange().rects.empty());
+    EXPECT_TRUE(fx.renderer->batches().empty());
+}
+
+TEST_F(PartialFrameTest, AChangeRedrawsWhereTheShapeWasAndIsAndNothingElse) {
+    SpriteRenderer& a = fx.Sprite("a", "dot.svg", 1);  // 72 px across, in the middle
+    SpriteRenderer& far = fx.Sprite("far", "dot.svg", 1);
+    far.transform().SetPosition({6, 3, 0});
+    fx.Frame();
+    a.transform().SetPosition({0.5f, 0, 0});  // 36 px to the right
+    fx.Frame();
+    const auto& change = fx.renderer->lastChange();
+    ASSERT_FALSE(change.all);
+    ASSERT_EQ(change.rects.size(), 1u);
+    const PixelRect r = change.rects[0];
+    EXPECT_TRUE(Covers(r, {604, 324, 108, 72})) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+    EXPECT_LT(r.width * r.height, 130 * 90);
+    // The rectangle is filled with the background, then what reaches it is drawn clipped to it.
+    ASSERT_FALSE(fx.renderer->batches().empty());
+    EXPECT_EQ(fx.renderer->batches()[0].texture, nullptr);
+    EXPECT_EQ(fx.renderer->batches()[0].blend, BlendMode::None);
+    for (const auto& b : fx.renderer->batches()) {
+        EXPECT_TRUE(b.clipped);
+        EXPECT_EQ(b.clip, r);
+    }
+    // Both sprites share a texture and go out as one batch, sent only because it reaches r.
+    EXPECT_EQ(Drawn().size(), 1u);
+
+    // A new colour, a new order and a new texture state are changes too.
+    a.color = {1, 1, 1, 0.5f};
+    fx.Frame();
+    EXPECT_FALSE(fx.renderer->lastChange().rects.empty());
+    fx.Frame();
+    EXPECT_TRUE(fx.renderer->batches().empty());
+}
+
+TEST_F(PartialFrameTest, NewPixelsInATextureAreAChange) {
+    struct Pass : ScreenPass {
+        TexturePtr texture;
+        void DrawScreen(World&, DrawContext& ctx) override {
+            if (!texture) texture = ctx.renderer.CreateTexture({4, 4}, nullptr);
+            const Vertex q[4] = {{{10, 10}, {}, {0, 0}}, {{50, 10}, {}, {1, 0}}, {{50, 50}, {}, {1, 1}}, {{10, 50}, {}, {0, 1}}};
+            ctx.list.AddQuad(texture.get(), q);
+        }
+    } pass;
+    fx.system->AddScreenPass(&pass);
+    fx.Frame();
+    fx.Frame();
+    EXPECT_TRUE(fx.renderer->batches().empty());
+    const Image red(4, 4, {255, 0, 0, 255});
+    fx.renderer->UpdateTexture(*pass.texture, red);  // as a paint canvas uploads
+    fx.Frame();
+    ASSERT_EQ(fx.renderer->lastChange().rects.size(), 1u);
+    EXPECT_TRUE(Covers(fx.renderer->lastChange().rects[0], {10, 10, 40, 40}));
+    fx.system->RemoveScreenPass(&pass);
+}
+
+TEST_F(PartialFrameTest, ANewOutputSizeOrABackendThatKeepsNothingDrawsItAll) {
+    fx.Sprite("a", "dot.svg", 1);
+    fx.Frame();
+    fx.renderer->SetOutputSize({1920, 1080});
+    fx.Frame();
+    EXPECT_TRUE(fx.renderer->lastChange().all);
+    fx.renderer->SetKeepsFrame(false);
+    fx.Frame();
+    EXPECT_TRUE(fx.renderer->lastChange().all);
+    EXPECT_EQ(Drawn().size(), 1u);
+}
+
+}  // namespace
+}  // namespace ws
+
+namespace ws {
+namespace {
+
+// On the software renderer, a frame drawn only where it changed must be the picture the whole
+// frame would be, pixel for pixel: whatever moves (by whole pixels or a fraction of one), turns,
+// grows, fades or goes.
+TEST(PartialFramePixels, AreThoseOfTheWholeFrame) {
+    test::TempDir assets;
+    std::filesystem::create_directories(assets.path() / "sprites");
+    const std::string art =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"60\">"
+        "<rect width=\"100\" height=\"60\" rx=\"12\" fill=\"#f2c94c\"/>"
+        "<circle cx=\"30\" cy=\"30\" r=\"20\" fill=\"#c0392b\" fill-opacity=\"0.7\"/>"
+        "<path d=\"M55 10 L95 30 L55 50 Z\" fill=\"#6ab04c\"/></svg>";
+    std::ofstream(assets.path() / "sprites" / "art.svg") << art;
+    test::TestWorld tw;
+    auto renderer = MakeOffscreenRenderer({320, 180}, nullptr);
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_TRUE(renderer->KeepFrames());
+    DisplayOptions options;
+    options.assetsDir = assets.path();
+    options.rasterThreads = 0;  // both frames of a step see the same pictures
+    RenderSystem& system = InstallRenderLayer(tw.world(), SdlRenderParts(renderer), options);
+
+    auto sprite = [&](const char* name, float width, Vec3 at) -> SpriteRenderer& {
+        GameObject& o = tw.Create(name);
+        o.transform().SetPosition(at);
+        auto& s = o.AddComponent<SpriteRenderer>();
+        s.image = "art.svg";
+        s.width = width;
+        return s;
+    };
+    sprite("backdrop", 24, {0, 0, 0}).layer = SortingLayer::Background;  // larger than the view
+    sprite("still", 3, {-5, 2, 0});
+    SpriteRenderer& mover = sprite("mover", 2.5f, {-3, -2, 0});
+    SpriteRenderer& turner = sprite("turner", 3, {3, 1, 0});
+    SpriteRenderer& grower = sprite("grower", 2, {5, -3, 0});
+    SpriteRenderer& fader = sprite("fader", 2, {0, 3, 0});
+    SpriteRenderer& drifter = sprite("drifter", 2, {-1, -3.5f, 0});  // a fraction of a pixel a frame
+    GameObject* gone = &sprite("gone", 2, {-6, -3, 0}).gameObject();
+
+    auto differing = [&] {
+        Image partial, whole;
+        EXPECT_TRUE(renderer->ReadScreen(partial));
+        system.RenderNow(tw.world());
+        EXPECT_TRUE(renderer->ReadScreen(whole));
+        int n = 0;
+        for (int y = 0; y < whole.height; ++y)
+            for (int x = 0; x < whole.width; ++x) n += !(partial.At(x, y) == whole.At(x, y));
+        return n;
+    };
+    tw.Frames(1);
+    for (int step = 1; step <= 24; ++step) {
+        mover.transform().SetPosition({-3 + 0.37f * step, -2 + 0.11f * step, 0});
+        turner.transform().SetLocalEulerAngles({0, 0, 7.5f * step});
+        grower.transform().SetLocalScale({1 + 0.09f * step, 1 + 0.09f * step, 1});
+        fader.color.a = 1 - 0.07f * step;
+        drifter.transform().SetPosition({-1 + 0.013f * step, -3.5f + 0.007f * step, 0});
+        if (step == 6 && gone) {
+            tw->Destroy(*gone);
+            gone = nullptr;
+        }
+        tw.Frames(1);
+        EXPECT_EQ(differing(), 0) << "step " << step;
+    }
+}
 
 // A portrait screen shows the scene in the 4:3 letterbox: the bars are cleared black and the
 // world is drawn clipped to the view; the interface above it may use the whole screen.

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "platform/render/draw_list.h"
 #include "platform/render/fonts.h"
 #include "platform/render/display_options.h"
 #include "platform/sdl/sdl_fonts.h"
 #include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/software_blit.h"
 
 namespace ws {
 namespace {
@@ -70,7 +74,9 @@ TEST_F(SdlRendererTest, GeometryAndClipShowInTheCapture) {
 // Quads that are rectangles go out as copies in the software renderer; they must look like the
 // same quads drawn as triangles, turned, flipped and mirrored alike.
 TEST(SdlSoftwareQuads, CopiesLookLikeTriangles) {
-    auto r = MakeOffscreenRenderer({96, 96}, nullptr);
+    // Large enough that the quads stay at full resolution (big turned quads are drawn at half).
+    constexpr int kSide = 160;
+    auto r = MakeOffscreenRenderer({kSide, kSide}, nullptr);
     ASSERT_NE(r, nullptr);
     ASSERT_TRUE(r->software());
     Image quadrants(16, 16);
@@ -109,15 +115,15 @@ TEST(SdlSoftwareQuads, CopiesLookLikeTriangles) {
         r->DrawGeometry(t.get(), q, other);
         ASSERT_TRUE(r->ReadScreen(asTriangles));
         int differ = 0, inked = 0;
-        for (int y = 0; y < 96; ++y)
-            for (int x = 0; x < 96; ++x) {
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
                 differ += !(asCopy.At(x, y) == asTriangles.At(x, y));
                 const Rgba8 px = asTriangles.At(x, y);
                 inked += px.r + px.g + px.b > 0;
             }
         EXPECT_GT(inked, 2000);
         // Edges may land a pixel apart; a wrong turn or flip would differ over whole quadrants.
-        EXPECT_LT(differ, inked / 5) << "angle " << c.angle << " flip " << c.flipU << " mirror " << c.mirror;
+        EXPECT_LT(differ, inked / 5) << "angle " << c.angle << " flip " << c.flipU << " mirror " << c.mirror << " differ " << differ << " inked " << inked;
     }
 }
 
@@ -158,6 +164,47 @@ TEST(Utf8, DecodesAndReplacesBadBytes) {
     EXPECT_EQ(DecodeUtf8("a\xC3\xA9\xE2\x82\xAC"), (std::u32string{U'a', U'\u00e9', U'\u20ac'}));
     EXPECT_EQ(DecodeUtf8("\xFF" "b"), (std::u32string{0xFFFD, U'b'}));
     EXPECT_EQ(DecodeUtf8("\xE2\x82"), (std::u32string{0xFFFD, 0xFFFD}));
+}
+
+}  // namespace
+}  // namespace ws
+
+namespace ws {
+namespace {
+
+// The software renderer's quad drawing gives a pixel the same value whatever clip it is drawn under,
+// so a frame drawn in parts matches one drawn whole; here the whole quad against the same quad
+// drawn one column at a time (which takes the one-pixel path everywhere), tinted and not, at full
+// resolution and at half.
+TEST(SoftwareBlit, APixelIsTheSameWhateverTheClip) {
+    Image art(40, 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const auto a = static_cast<uint8_t>((x * 7 + y * 13) % 3 == 0 ? 0 : 60 + (x * y) % 196);
+            art.Set(x, y, {static_cast<uint8_t>(x * 6), static_cast<uint8_t>(y * 8), 200, a});
+        }
+    std::vector<uint32_t> texels(art.rgba.size() / 4);
+    std::memcpy(texels.data(), art.rgba.data(), art.rgba.size());
+    const BlitSource source{texels.data(), 40, 30, 40 * 4};
+    for (const Rgba8 tint : {Rgba8{255, 255, 255, 255}, Rgba8{200, 120, 255, 180}}) {
+        const Vertex quad[4] = {{{20.3f, 10.7f}, tint, {0, 0}}, {{110.9f, 40.2f}, tint, {1, 0}},
+                                {{92.1f, 101.8f}, tint, {1, 1}}, {{1.5f, 72.3f}, tint, {0, 1}}};
+        // At full resolution, and at half (a big turning background).
+        for (const bool half : {false, true}) {
+            std::vector<uint32_t> whole(128 * 112, 0xff203040u), columns = whole, layer;
+            auto draw = [&](std::vector<uint32_t>& to, PixelRect clip) {
+                const BlitTarget target{to.data(), 128, 112, 128 * 4};
+                if (half) BlitQuadHalf(target, clip, source, quad, layer);
+                else BlitQuad(target, clip, source, quad, BlendMode::Blend);
+            };
+            draw(whole, {0, 0, 128, 112});
+            for (int x = 0; x < 128; ++x) draw(columns, {x, 0, 1, 112});
+            int inked = 0;
+            for (uint32_t p : whole) inked += p != 0xff203040u;
+            EXPECT_GT(inked, 3000) << half;
+            EXPECT_EQ(whole, columns) << half;
+        }
+    }
 }
 
 }  // namespace

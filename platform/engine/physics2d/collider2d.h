@@ -70,7 +70,7 @@ private:
     // Kept by the contact system.
     int32_t proxy_ = -1;
     uint32_t proxyRevision_ = 0;
-    uint32_t pairCount_ = 0;
+    std::vector<uint32_t> pairs_;  // where its pairs are in the contact system's list
 };
 
 // Every created, not yet destroyed collider of a world, in creation order (disabled and inactive

@@ -3,7 +3,6 @@
 #include <box2d/b2_dynamic_tree.h>
 
 #include <algorithm>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/physics2d/collider2d.h"
@@ -38,8 +37,9 @@ struct ContactSystem::Impl {
     };
 
     b2DynamicTree tree;
+    // Each collider lists where its pairs are, so finding, adding and dropping a pair costs what
+    // that collider has, never what the whole scene has.
     std::vector<Pair> pairs;
-    std::unordered_map<uint64_t, size_t> pairIndex;
     std::vector<Collider2D*> reinserted;
     std::vector<Event> events;
     std::vector<Event> delivering;
@@ -69,25 +69,48 @@ struct ContactSystem::Impl {
         }
     }
 
-    void AddPair(Collider2D& x, Collider2D& y) {
-        if (&x.gameObject() == &y.gameObject()) return;
+    // The pair of the two colliders, or null; looked for among the pairs of the one with fewer.
+    const Pair* Find(const Collider2D& x, const Collider2D& y) const {
+        const Collider2D& fewer = x.pairs_.size() <= y.pairs_.size() ? x : y;
         const uint64_t key = PairKey(x.serial_, y.serial_);
-        if (pairIndex.count(key)) return;
-        Pair p{x.serial_ < y.serial_ ? &x : &y, x.serial_ < y.serial_ ? &y : &x, key};
-        pairIndex.emplace(key, pairs.size());
-        pairs.push_back(p);
-        ++x.pairCount_;
-        ++y.pairCount_;
+        for (uint32_t i : fewer.pairs_)
+            if (pairs[i].key == key) return &pairs[i];
+        return nullptr;
+    }
+    Pair* Find(const Collider2D& x, const Collider2D& y) {
+        return const_cast<Pair*>(static_cast<const Impl*>(this)->Find(x, y));
     }
 
-    void RemovePair(size_t i) {
-        Pair& p = pairs[i];
-        --p.a->pairCount_;
-        --p.b->pairCount_;
-        pairIndex.erase(p.key);
-        if (i + 1 != pairs.size()) {
-            pairs[i] = pairs.back();
-            pairIndex[pairs[i].key] = i;
+    void AddPair(Collider2D& x, Collider2D& y) {
+        if (&x.gameObject() == &y.gameObject() || Find(x, y)) return;
+        const auto i = static_cast<uint32_t>(pairs.size());
+        pairs.push_back({x.serial_ < y.serial_ ? &x : &y, x.serial_ < y.serial_ ? &y : &x, PairKey(x.serial_, y.serial_)});
+        x.pairs_.push_back(i);
+        y.pairs_.push_back(i);
+    }
+
+    static void Replace(Collider2D& c, uint32_t from, uint32_t to) {
+        for (uint32_t& i : c.pairs_)
+            if (i == from) {
+                i = to;
+                return;
+            }
+    }
+    static void Drop(Collider2D& c, uint32_t i) {
+        auto at = std::find(c.pairs_.begin(), c.pairs_.end(), i);
+        *at = c.pairs_.back();
+        c.pairs_.pop_back();
+    }
+
+    void RemovePair(size_t index) {
+        const auto i = static_cast<uint32_t>(index);
+        Drop(*pairs[i].a, i);
+        Drop(*pairs[i].b, i);
+        const auto last = static_cast<uint32_t>(pairs.size() - 1);
+        if (i != last) {
+            pairs[i] = pairs[last];
+            Replace(*pairs[i].a, last, i);
+            Replace(*pairs[i].b, last, i);
         }
         pairs.pop_back();
     }
@@ -184,8 +207,7 @@ struct ContactSystem::Impl {
                 // Switched off by an earlier handler: its exit comes from the next step, unless
                 // the enter itself never arrived.
                 if (e.kind == ContactKind::Enter)
-                    if (auto it = pairIndex.find(e.key); it != pairIndex.end())
-                        pairs[it->second].touching = false;
+                    if (Pair* p = Find(*a, *b)) p->touching = false;
                 continue;
             }
             Deliver(e.kind, e.a, e.b);
@@ -216,14 +238,11 @@ void ContactSystem::FixedStep(World& world) {
 void ContactSystem::ColliderDestroyed(Collider2D& collider) {
     Impl& m = *impl_;
     m.Leave(collider);
-    if (collider.pairCount_ == 0) return;
+    if (collider.pairs_.empty()) return;
     std::vector<Impl::Event> exits;
-    for (size_t i = 0; i < m.pairs.size();) {
+    while (!collider.pairs_.empty()) {
+        const uint32_t i = collider.pairs_.back();
         const Impl::Pair& p = m.pairs[i];
-        if (p.a != &collider && p.b != &collider) {
-            ++i;
-            continue;
-        }
         if (p.touching) exits.push_back({ContactKind::Exit, p.key, p.a, p.b});
         m.RemovePair(i);
     }
@@ -236,8 +255,8 @@ void ContactSystem::ColliderDestroyed(Collider2D& collider) {
 }
 
 bool ContactSystem::IsTouching(const Collider2D& a, const Collider2D& b) const {
-    auto it = impl_->pairIndex.find(PairKey(a.serial_, b.serial_));
-    return it != impl_->pairIndex.end() && impl_->pairs[it->second].touching;
+    const Impl::Pair* p = impl_->Find(a, b);
+    return p && p->touching;
 }
 
 size_t ContactSystem::touchingCount() const {

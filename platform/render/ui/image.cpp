@@ -36,7 +36,9 @@ void Image::DrawUi(DrawContext& ctx, const UiFrame& frame) {
         }
         UiFrame sized = frame;
         sized.rect = r;
-        texture = picture_.Get(ctx, sprite, sized.PixelExtent());
+        const PixelSize extent = sized.PixelExtent();
+        texture = picture_.Get(ctx, sprite, {static_cast<float>(extent.width), static_cast<float>(extent.height)},
+                               &gameObject());
         if (!texture) return;  // a missing picture is reported by the library; draw nothing
     }
     Vec2 uv0{0, 0}, uv1{1, 1};  // renderer coordinates: v = 0 is the picture's top row

@@ -31,6 +31,9 @@ public:
     void SetText(std::string s) { text = std::move(s); }
 
     void DrawUi(DrawContext& context, const UiFrame& frame) override;
+
+private:
+    GlyphSize glyphSize_;
 };
 
 }  // namespace ws::ui

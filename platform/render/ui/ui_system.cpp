@@ -8,6 +8,7 @@
 #include "platform/engine/input/input_state.h"
 #include "platform/engine/safe_area.h"
 #include "platform/engine/world.h"
+#include "platform/render/small_sort.h"
 #include "platform/render/ui/back_key.h"
 #include "platform/render/ui/button.h"
 #include "platform/render/ui/canvas.h"
@@ -144,8 +145,7 @@ void UiSystem::CollectLayers(PixelSize layout, bool visual) {
             continue;
         layers_.push_back(layer);
     }
-    std::stable_sort(layers_.begin(), layers_.end(),
-                     [](const Layer& a, const Layer& b) { return a.canvas->sortOrder < b.canvas->sortOrder; });
+    StableSortSmall(layers_, [](const Layer& a, const Layer& b) { return a.canvas->sortOrder < b.canvas->sortOrder; });
 }
 
 template <class Visit>
