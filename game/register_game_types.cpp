@@ -46,6 +46,7 @@
 #include "game/scenes/dumpling_scene.h"
 #include "game/scenes/cutting_scene.h"
 #include "game/scenes/dry_chilie_chicken.h"
+#include "game/scenes/noodle_stir_fry.h"
 #include "game/scenes/vegie_scene.h"
 #include "game/scenes/shop_scene.h"
 #include "game/scenes/tomat_soup.h"
@@ -141,6 +142,7 @@ void RegisterGameTypes() {
     types.Register<CuttingScene>("CuttingScene");
     RegisterController<DryChilieChicken>("DryChilieChicken", &GameManager::DryChicken);
     RegisterController<TomatSoup>("TomatSoup", &GameManager::TomatoSauce);
+    RegisterController<Chowin1>("Chowin1", &GameManager::Chowin1Bool);
     // --- promo ---
     RegisterStaticReset(&cpManager::ResetForNewRun);
     types.Register<Links>(Links::kTypeName);

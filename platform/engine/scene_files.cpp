@@ -341,6 +341,22 @@ bool Builder::ApplySet(Json& entry, Origin& origin, const std::string& path, con
         std::string key = segments[i];
         const bool last = i + 1 == segments.size();
         At next = At::Value;
+        if (at == At::Entry && i > 0 && node->is_object() && node->contains("prefab")) {
+            // A child that is a prefab use of its own is not expanded yet: the rest of the path
+            // joins that use's overrides, so it changes one value of the child's prefab rather
+            // than replacing a whole key of it.
+            std::string rest = key;
+            for (size_t j = i + 1; j < segments.size(); ++j) rest += "." + segments[j];
+            if (key == "prefab" || key == "set" || key == "id")
+                return state.Fail(valueOrigin.at, "\"" + key + "\" of a nested prefab use cannot be set");
+            Json& overrides = (*node)["set"];
+            if (overrides.is_null()) overrides = Json::object();
+            if (!overrides.is_object())
+                return state.Fail(valueOrigin.at, "\"" + walked + ".set\" is not an object of overrides");
+            overrides[rest] = value;
+            nodeOrigin->Part("set").parts[rest] = valueOrigin;
+            return true;
+        }
         if (node->is_object()) {
             if (at == At::Entry && !node->contains(key) && !IsEntryKey(key) && !Shorthand(key)) {
                 // A component by its type name.

@@ -625,6 +625,46 @@ TEST_F(SceneFilesTest, ValidateAllListsEveryBadFile) {
         EXPECT_EQ(errors[i].rfind(starts[i], 0), 0u) << errors[i] << "\n  expected: " << starts[i];
 }
 
+// A set path that reaches into a child which is a prefab use of its own changes one value of that
+// child's prefab and keeps the rest of it, its own overrides included.
+TEST_F(SceneFilesTest, SetPathsIntoANestedPrefabUseChangeOneValueOfIt) {
+    test::TempDir dir;
+    const std::filesystem::path assets = dir.path();
+    WriteFile(assets / "prefabs/kit/blade.json",
+              R"({ "name": "Blade", "look": { "image": "blade.svg", "width": 2, "order": 4 },
+                   "components": [ { "type": "TestMover", "Speed": 1, "Count": 2 } ] })");
+    WriteFile(assets / "prefabs/kit/rack.json", R"({ "name": "Rack", "children": [
+        { "name": "Hook" },
+        { "prefab": "kit/blade", "set": { "TestMover.Speed": 5 } } ] })");
+    WriteFile(assets / "scenes/build.json", R"(["Shop"])");
+    WriteFile(assets / "scenes/Shop.json", R"({ "objects": [
+        { "prefab": "kit/rack", "set": { "children.1.look.image": "gold.svg", "children.1.TestMover.Count": 7,
+                                         "children.1.name": "Gold Blade" } } ] })");
+    test::TestWorld w;
+    w->scenes().SetLoader(std::make_unique<SceneFiles>(assets));
+    ASSERT_EQ(w->scenes().LoadNow("Shop"), "");
+    GameObject* rack = Root(w.world(), "Rack");
+    ASSERT_NE(rack, nullptr);
+    GameObject* blade = Child(*rack, 1);
+    EXPECT_EQ(blade->name(), "Gold Blade");
+    const auto* look = blade->GetComponent<TestLook>();
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(look->image, "gold.svg");
+    EXPECT_FLOAT_EQ(look->width, 2) << "the rest of the look stays the prefab's";
+    EXPECT_EQ(look->order, 4);
+    const auto* mover = blade->GetComponent<TestMover>();
+    EXPECT_EQ(mover->Count, 7);
+    EXPECT_FLOAT_EQ(mover->Speed, 5) << "the nested use's own override still holds";
+
+    // A bad value is placed at the scene's override, as any other.
+    WriteFile(assets / "scenes/Shop.json", R"({ "objects": [
+        { "prefab": "kit/rack", "set": { "children.1.TestMover.Count": "many" } } ] })");
+    const std::vector<std::string> errors = ValidateAll(assets);
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_EQ(errors[0].rfind((assets / "scenes/Shop.json").generic_string() + " at /objects/0/set/children.1.TestMover.Count", 0), 0u)
+        << errors[0];
+}
+
 TEST_F(SceneFilesTest, FieldNeedsAreCheckedWhereAScenesUseFillsThemIn) {
     test::TempDir dir;
     const std::filesystem::path assets = dir.path();
