@@ -120,6 +120,7 @@ void SaveReport(const RunReport& r, const std::filesystem::path& file) {
     out << r.finishedDishes.size() << ' ' << r.tally.closeTaps << ' ' << r.tally.consentAnswers << ' '
         << r.tally.lockPresses << ' ' << r.tally.homeTrips << '\n'
         << r.stuckReason << '\n';
+    for (const std::string& dish : r.finishedDishes) out << dish << '\n';
 }
 
 RunReport LoadReport(const std::filesystem::path& file) {
@@ -127,9 +128,9 @@ RunReport LoadReport(const std::filesystem::path& file) {
     std::ifstream in(file);
     size_t dishes = 0;
     in >> dishes >> r.tally.closeTaps >> r.tally.consentAnswers >> r.tally.lockPresses >> r.tally.homeTrips;
-    r.finishedDishes.assign(dishes, "?");
     in.ignore(1);
     std::getline(in, r.stuckReason);
+    for (std::string dish; r.finishedDishes.size() < dishes && std::getline(in, dish);) r.finishedDishes.push_back(dish);
     return r;
 }
 

@@ -21,6 +21,7 @@ void SoakTally::Add(bool forkedLaunch, const RunReport& report) {
     ++launches;
     if (forkedLaunch) ++forked;
     dishes += static_cast<int>(report.finishedDishes.size());
+    for (const std::string& dish : report.finishedDishes) ++byDish[dish];
     player.closeTaps += report.tally.closeTaps;
     player.consentAnswers += report.tally.consentAnswers;
     player.lockPresses += report.tally.lockPresses;
@@ -37,6 +38,9 @@ void SoakTally::Fail(bool crash, bool hang, bool stuckReport) {
 void SoakTally::Print() const {
     std::printf("soak: %d dishes in %d runs, %d launches (%d in this process, %d in forked children)\n", dishes,
                 runs, launches, launches - forked, forked);
+    std::string each;
+    for (const auto& [dish, count] : byDish) each += (each.empty() ? " " : ", ") + dish + " " + std::to_string(count);
+    std::printf("soak: dishes by scene:%s\n", each.c_str());
     std::printf("soak: the player pressed %d ad close buttons, answered %d consent forms, asked %d locks for "
                 "their videos and went home %d times\n",
                 player.closeTaps, player.consentAnswers, player.lockPresses, player.homeTrips);

@@ -2,6 +2,7 @@
 // What a soak prints: the command line of a launch, the figures of the whole soak, and the
 // resident memory of the soak's own process as the dishes go by.
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@ std::string CommandLine(const std::vector<std::string>& args);
 
 struct SoakTally {
     int runs = 0, launches = 0, forked = 0, dishes = 0;
+    std::map<std::string, int> byDish;  // finished dishes by scene name
     AutoPlayer::Tally player;
     int crashes = 0, hangs = 0, stuck = 0, errors = 0;
 
