@@ -50,6 +50,7 @@ AutoPlayer::State AutoPlayer::BeforeFrame() {
     const std::string scene = world_.scenes().activeSceneName();
     if (scene != lastScene_) {
         lastScene_ = scene;
+        ++tally_.scenesEntered[scene];
         pressedAt_.clear();
         nextPickAt_ = 0;
         finishedHere_ = false;

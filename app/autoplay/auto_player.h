@@ -52,6 +52,7 @@ public:
         int consentAnswers = 0;
         int lockPresses = 0;     // rewarded videos asked for on the selection screen
         int homeTrips = 0;       // back to the menu after a dish
+        std::map<std::string, int> scenesEntered;  // by scene name
     };
 
     AutoPlayer(World& world, Options options);

@@ -121,6 +121,7 @@ void SaveReport(const RunReport& r, const std::filesystem::path& file) {
         << r.tally.lockPresses << ' ' << r.tally.homeTrips << '\n'
         << r.stuckReason << '\n';
     for (const std::string& dish : r.finishedDishes) out << dish << '\n';
+    for (const auto& [scene, count] : r.tally.scenesEntered) out << count << ' ' << scene << '\n';
 }
 
 RunReport LoadReport(const std::filesystem::path& file) {
@@ -131,6 +132,12 @@ RunReport LoadReport(const std::filesystem::path& file) {
     in.ignore(1);
     std::getline(in, r.stuckReason);
     for (std::string dish; r.finishedDishes.size() < dishes && std::getline(in, dish);) r.finishedDishes.push_back(dish);
+    for (int count = 0; in >> count;) {
+        in.ignore(1);
+        std::string scene;
+        std::getline(in, scene);
+        r.tally.scenesEntered[scene] += count;
+    }
     return r;
 }
 

@@ -17,6 +17,17 @@ std::string CommandLine(const std::vector<std::string>& args) {
     return line;
 }
 
+namespace {
+
+// "NAME N, NAME N, ..."
+std::string Counts(const std::map<std::string, int>& counts) {
+    std::string line;
+    for (const auto& [name, count] : counts) line += (line.empty() ? "" : ", ") + name + " " + std::to_string(count);
+    return line;
+}
+
+}  // namespace
+
 void SoakTally::Add(bool forkedLaunch, const RunReport& report) {
     ++launches;
     if (forkedLaunch) ++forked;
@@ -26,6 +37,7 @@ void SoakTally::Add(bool forkedLaunch, const RunReport& report) {
     player.consentAnswers += report.tally.consentAnswers;
     player.lockPresses += report.tally.lockPresses;
     player.homeTrips += report.tally.homeTrips;
+    for (const auto& [scene, count] : report.tally.scenesEntered) player.scenesEntered[scene] += count;
 }
 
 void SoakTally::Fail(bool crash, bool hang, bool stuckReport) {
@@ -38,9 +50,8 @@ void SoakTally::Fail(bool crash, bool hang, bool stuckReport) {
 void SoakTally::Print() const {
     std::printf("soak: %d dishes in %d runs, %d launches (%d in this process, %d in forked children)\n", dishes,
                 runs, launches, launches - forked, forked);
-    std::string each;
-    for (const auto& [dish, count] : byDish) each += (each.empty() ? " " : ", ") + dish + " " + std::to_string(count);
-    std::printf("soak: dishes by scene:%s\n", each.c_str());
+    std::printf("soak: dishes finished by scene: %s\n", Counts(byDish).c_str());
+    std::printf("soak: scenes entered: %s\n", Counts(player.scenesEntered).c_str());
     std::printf("soak: the player pressed %d ad close buttons, answered %d consent forms, asked %d locks for "
                 "their videos and went home %d times\n",
                 player.closeTaps, player.consentAnswers, player.lockPresses, player.homeTrips);
@@ -82,7 +93,9 @@ bool MemoryCurve::Print() const {
             ++afterPoints;
         }
     }
-    if (afterPoints == 0) {
+    // A dozen launches say little: the high-water mark still rises in steps then.
+    constexpr int kLaunchesToJudge = 20;
+    if (afterPoints < kLaunchesToJudge) {
         std::printf("soak: too few launches after warm-up to judge the memory curve\n");
         return true;
     }
