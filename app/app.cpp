@@ -103,7 +103,7 @@ std::string StartScene(const Options& o, const SceneManager& scenes, const std::
 
 }  // namespace
 
-int RunApp(const Options& options) {
+int RunApp(const Options& options, RunReport* report) {
     RegisterAllTypes();
     // A replay runs headless on the recorded seed, screen and first scene.
     std::unique_ptr<InputReplay> replay;
@@ -213,8 +213,11 @@ int RunApp(const Options& options) {
     }
 
     std::unique_ptr<AutoPlayer> player;
-    if (o.autoplay && !replay) player = std::make_unique<AutoPlayer>(
-        world, AutoPlayer::Options{.dishes = o.autoplayDishes, .followHints = o.autoplayHints});
+    if (o.autoplay && !replay)
+        player = std::make_unique<AutoPlayer>(
+            world, AutoPlayer::Options{.dishes = o.autoplayDishes,
+                                       .followHints = o.autoplayHints,
+                                       .choiceSeed = o.autoplayRandom ? std::optional<uint64_t>(seed) : std::nullopt});
 
     while (backend->Running() && !world.quitRequested()) {
         if (o.seconds && world.time().unscaledTime + 1e-9 >= *o.seconds) break;
@@ -230,6 +233,7 @@ int RunApp(const Options& options) {
     }
     if (recorder) recorder->Finish(world);
     const bool stuck = player && player->state() == AutoPlayer::State::Stuck;
+    if (report && player) *report = {player->finishedDishes(), player->stuckReason(), player->tally()};
     if (chosen.headless) {
         if (!chosen.headless->Finish(world, &error)) {
             std::fprintf(stderr, "wokstreet: %s\n", error.c_str());

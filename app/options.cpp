@@ -10,7 +10,8 @@ namespace ws {
 
 const char* Usage() {
     return "usage: wokstreet [--headless] [--no-render] [--fast] [--window WxH] [--scene NAME|NUMBER]\n"
-           "                 [--seconds S] [--autoplay] [--autoplay-hints] [--autoplay-dishes N] [--seed N] [--data-dir DIR]\n"
+           "                 [--seconds S] [--autoplay] [--autoplay-hints] [--autoplay-random] [--autoplay-dishes N]\n"
+           "                 [--seed N] [--data-dir DIR]\n"
            "                 [--offline] [--ads CONFIG.json] [--promo FILE] [--screenshot FILE]\n"
            "                 [--screenshot-at SECONDS FILE]... [--record FILE] [--replay FILE]\n"
            "                 [--analytics-dump] [--log FILE] [--frame-log FILE] [--assets DIR] [--validate]\n"
@@ -24,6 +25,8 @@ const char* Usage() {
            "  --seconds S         quit S seconds into the run\n"
            "  --autoplay          let the automated player play; --autoplay-dishes N stops after N dishes\n"
            "  --autoplay-hints    the same, acting only where the hint hand (or the shopping list) shows\n"
+           "  --autoplay-random   the same, picking dishes, locks, consent answers and the way on at random\n"
+           "                      (from the run's seed)\n"
            "  --seed N            seed of everything random in the run (else a new one each launch)\n"
            "  --data-dir DIR      where stored settings, analytics and caches live\n"
            "  --offline           behave as if no network were reachable\n"
@@ -64,6 +67,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         {"--fast", [&] { o.fast = true; }},
         {"--autoplay", [&] { o.autoplay = true; }},
         {"--autoplay-hints", [&] { o.autoplay = o.autoplayHints = true; }},
+        {"--autoplay-random", [&] { o.autoplay = o.autoplayRandom = true; }},
         {"--offline", [&] { o.offline = true; }},
         {"--analytics-dump", [&] { o.analyticsDump = true; }},
         {"--validate", [&] { o.validate = true; }},

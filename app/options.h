@@ -18,6 +18,7 @@ struct Options {
     std::optional<double> seconds;  // stop after this much game time
     bool autoplay = false;
     bool autoplayHints = false;  // the automated player acts only on what the hint hand shows
+    bool autoplayRandom = false;  // ...and picks dishes, locks, answers and ways home at random
     std::optional<int> autoplayDishes;
     std::optional<uint64_t> seed;   // none: a fresh one from the system each launch
     std::string dataDir;            // empty: the user's data folder

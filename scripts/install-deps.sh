@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-dev
   fonts-quicksand
   dpkg-dev desktop-file-utils appstream
+  xvfb  # a display for the kill tests' windows where the machine has none
 )
 
 missing=()

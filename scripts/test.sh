@@ -2,8 +2,10 @@
 # Installs what is missing, builds, and runs every test twice: an optimised build, and one with
 # AddressSanitizer and UndefinedBehaviorSanitizer. Both must pass. The suites whose code calls
 # back from threads of its own (ads, http, analytics, the link opener) also run under
-# ThreadSanitizer. The optimised build is also installed and packaged: its .deb must install with
-# dpkg and play. Last, each fuzzer runs for a minute (scripts/fuzz.sh).
+# ThreadSanitizer, and so does a short soak of the whole game. The optimised build is also installed
+# and packaged: its .deb must install with dpkg and play. The reliability suite's short forms are
+# tests like any other; its long forms are scripts/soak.sh. Last, each fuzzer runs for a minute
+# (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,10 +33,13 @@ echo "== ThreadSanitizer (threaded services)"
 threaded=(services_tests services_ads_tests services_http_tests services_analytics_tests game_ads_tests
           game_analytics_tests render_threads_tests)
 configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DWS_TSAN=ON -DWS_BUILD_BENCH=OFF
-cmake --build build/tsan -j "$jobs" --target "${threaded[@]}"
+cmake --build build/tsan -j "$jobs" --target "${threaded[@]}" soak
 for t in "${threaded[@]}"; do
   TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" "./build/tsan/tests/$t" --gtest_brief=1
 done
+# A short soak, all in one process: the ad networks', promo downloads' and analytics' own threads
+# through whole launches of the game.
+TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" ./build/tsan/tests/soak/soak play --in-process --dishes 4
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 configure build/asan -DCMAKE_BUILD_TYPE=Debug -DWS_SANITIZE=ON -DWS_BUILD_BENCH=OFF

@@ -1,5 +1,6 @@
 #include "app/autoplay/auto_player.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -19,6 +20,8 @@
 #include "platform/engine/world.h"
 #include "platform/render/ui/button.h"
 #include "platform/render/ui/ui_system.h"
+#include "platform/services/ads/ad_overlay.h"
+#include "platform/services/ads/ad_screen.h"
 
 namespace ws {
 
@@ -26,6 +29,7 @@ using namespace autoplay;
 
 AutoPlayer::AutoPlayer(World& world, Options options) : world_(world), options_(std::move(options)) {
     InputState::Install(world_);
+    if (options_.choiceSeed) choices_.emplace(*options_.choiceSeed);
 }
 
 void AutoPlayer::Print(const std::string& line) const {
@@ -35,14 +39,21 @@ void AutoPlayer::Print(const std::string& line) const {
 
 AutoPlayer::State AutoPlayer::BeforeFrame() {
     if (state_ != State::Playing) return state_;
-    // A player waits out an ad or a minimised window: no look, no gesture, no step of it.
-    if (world_.appPaused() || InputState::Of(world_).screenCaptured()) return state_;
+    // An ad drawn over everything is closed by its button; under anything else (a minimised
+    // window, an ad nobody draws) the player waits: no look, no gesture, no step of it.
+    if (InputState::Of(world_).screenCaptured()) {
+        CloseFullScreenAd();
+        return state_;
+    }
+    if (world_.appPaused()) return state_;
     if (stopAfterGesture_ && gesture_.frames.empty()) return state_ = State::Finished;
     const std::string scene = world_.scenes().activeSceneName();
     if (scene != lastScene_) {
         lastScene_ = scene;
-        pressed_.clear();
-        choseDish_ = false;
+        ++tally_.scenesEntered[scene];
+        pressedAt_.clear();
+        nextPickAt_ = 0;
+        finishedHere_ = false;
         still_.clear();
         gesture_ = {};
         follow_ = {};
@@ -76,12 +87,16 @@ AutoPlayer::State AutoPlayer::BeforeFrame() {
     return state_;
 }
 
-void AutoPlayer::Look() {
+void AutoPlayer::PlayGestureFrame() {
     InputSource& input = InputState::Install(world_).source();
+    for (const RawInput& e : gesture_.frames.front()) input.Push(e);
+    gesture_.frames.pop_front();
+    if (gesture_.frames.empty()) cooldown_ = kAfterGesture;
+}
+
+void AutoPlayer::Look() {
     if (!gesture_.frames.empty()) {
-        for (const RawInput& e : gesture_.frames.front()) input.Push(e);
-        gesture_.frames.pop_front();
-        if (gesture_.frames.empty()) cooldown_ = kAfterGesture;
+        PlayGestureFrame();
         return;
     }
     if (cooldown_ > 0) {
@@ -97,20 +112,31 @@ void AutoPlayer::Look() {
     waitingFor_ += ")";
 }
 
-// Final, next and play buttons; on the selection screen the first open dish not played yet, or
-// a lock through its rewarded video once every open dish is done.
+// The consent form's answer first, then final, next and play buttons; on the selection screen an
+// open dish or a lock (PickOnSelection).
 bool AutoPlayer::PressNextButton() {
     ui::UiSystem* uiSystem = ui::UiSystem::Find(world_);
     if (!uiSystem) return false;
     const bool inDish = dynamic_cast<const DishScene*>(RunningKitchen(world_)) != nullptr;
     ui::Button* next = nullptr;
-    ui::Button* openDish = nullptr;
-    int openNumber = 1 << 30;
-    ui::Button* lock = nullptr;
+    ui::Button* home = nullptr;
+    std::vector<ui::Button*> answers;
+    std::map<int, ui::Button*> openDishes;  // by dish number: a dish card and its play badge are one
+    std::vector<ui::Button*> locks;
     world_.ForEachComponent([&](Component& c) {
         auto* button = dynamic_cast<ui::Button*>(&c);
         if (!button || !button->IsInteractable() || !button->gameObject().activeInHierarchy()) return;
-        if (pressed_.count(button->gameObject().slot().index)) return;
+        // A form that is answered may come back; its buttons are never done with.
+        if (HasCall(*button, "Accept") || HasCall(*button, "Decline")) {
+            answers.push_back(button);
+            return;
+        }
+        // A press may have gone nowhere (an ad came up under the finger): pressed again later.
+        constexpr double kPressAgain = 5, kLockAgain = 10;
+        const bool isLock = HasCall(*button, "OnPressed");
+        if (auto at = pressedAt_.find(button->gameObject().slot().index);
+            at != pressedAt_.end() && world_.time().time - at->second < (isLock ? kLockAgain : kPressAgain))
+            return;
         int number = 0;
         if (HasCall(*button, "ForSelectionScene", &number)) {
             bool locked = false;
@@ -118,32 +144,49 @@ bool AutoPlayer::PressNextButton() {
                 auto* l = child->gameObject().GetComponent<ui::Button>();
                 if (l && l->IsInteractable() && child->gameObject().activeInHierarchy() && HasCall(*l, "OnPressed")) locked = true;
             }
-            if (!locked && !dishesDone_.count(number) && number < openNumber) {
-                openNumber = number;
-                openDish = button;
-            }
+            if (!locked && (choices_ || !dishesDone_.count(number))) openDishes.emplace(number, button);
             return;
         }
-        if (HasCall(*button, "OnPressed")) {
-            if (!lock) lock = button;
+        if (isLock) {
+            locks.push_back(button);
             return;
         }
-        const bool home = button->gameObject().name().find("Home") != std::string::npos;
-        if (!next && !home &&
-            (HasCall(*button, "loadedscene") || HasCall(*button, "NextBtnCAlling") || HasCall(*button, "NextBtncAlling") ||
-             HasCall(*button, "SelectAscene") || HasCall(*button, "NextTaskCalling")))
+        if (button->gameObject().name().find("Home") != std::string::npos) {
+            if (!home) home = button;
+            return;
+        }
+        if (!next && (HasCall(*button, "loadedscene") || HasCall(*button, "NextBtnCAlling") || HasCall(*button, "NextBtncAlling") ||
+                      HasCall(*button, "SelectAscene") || HasCall(*button, "NextTaskCalling")))
             next = button;
     });
-    // A dish card and its play badge both choose the dish: one pick per visit of the screen.
-    if (choseDish_) openDish = lock = nullptr;
-    ui::Button* chosen = next ? next : openDish ? openDish : lock;
+    ui::Button* chosen = nullptr;
+    if (!answers.empty()) {
+        chosen = answers.front();
+        if (choices_) chosen = answers[static_cast<size_t>(choices_->Range(0, static_cast<int>(answers.size())))];
+        else
+            for (ui::Button* b : answers)
+                if (HasCall(*b, "Accept")) chosen = b;
+    } else if (next) {
+        // After a dish, now and then back to the menu rather than on to the next one.
+        constexpr float kHomeShare = 0.25f;
+        chosen = choices_ && home && !inDish && choices_->Value() < kHomeShare ? home : next;
+    } else {
+        chosen = PickOnSelection(openDishes, locks);
+    }
     if (!chosen) return false;
-    if (chosen == openDish || chosen == lock) choseDish_ = true;
     Rect r;
     if (!uiSystem->ScreenRectOf(chosen->gameObject(), r)) return false;
-    pressed_.insert(chosen->gameObject().slot().index);
+    const bool answer = std::find(answers.begin(), answers.end(), chosen) != answers.end();
+    if (!answer) pressedAt_[chosen->gameObject().slot().index] = world_.time().time;
+    if (answer) ++tally_.consentAnswers;
+    if (chosen == home) ++tally_.homeTrips;
+    if (std::find(locks.begin(), locks.end(), chosen) != locks.end()) ++tally_.lockPresses;
+    // One pick on the selection screen at a time: a dish leads away, a lock's video takes a while.
+    constexpr double kPickWait = 5;
+    if (chosen != next && chosen != home) nextPickAt_ = world_.time().time + kPickWait;
     Tap({r.x + r.width / 2, r.y + r.height / 2}, "the button \"" + chosen->gameObject().name() + "\" to react");
-    if (chosen == next && inDish) {
+    if (chosen == next && inDish && !finishedHere_) {
+        finishedHere_ = true;
         const int number = world_.scenes().activeSceneIndex();
         dishesDone_.insert(number);
         finished_.push_back(lastScene_);
@@ -154,6 +197,61 @@ bool AutoPlayer::PressNextButton() {
         if (options_.dishes && static_cast<int>(finished_.size()) >= *options_.dishes) stopAfterGesture_ = true;
     }
     return true;
+}
+
+// The first open dish not played yet, or a lock through its rewarded video once every open dish
+// is done; with choices, any open dish or lock.
+ui::Button* AutoPlayer::PickOnSelection(const std::map<int, ui::Button*>& openDishes, const std::vector<ui::Button*>& locks) {
+    if (world_.time().time < nextPickAt_) return nullptr;
+    std::vector<ui::Button*> offered;
+    for (const auto& [number, button] : openDishes) offered.push_back(button);
+    offered.insert(offered.end(), locks.begin(), locks.end());
+    if (offered.empty()) return nullptr;
+    if (!choices_) return offered.front();
+    return offered[static_cast<size_t>(choices_->Range(0, static_cast<int>(offered.size())))];
+}
+
+// A full-screen ad is up: the player reads it and presses the close button it draws, as a person
+// does: an interstitial after a moment's look, a rewarded video once its reward is earned. An ad
+// that a press does not close is pressed again now and then, and reported once it has stayed up
+// for as long as the player waits for any progress.
+void AutoPlayer::CloseFullScreenAd() {
+    // What the finger was doing ends under the ad, which cancels it for the game.
+    follow_ = {};
+    auto* screen = world_.Service<AdScreen>();
+    const std::shared_ptr<ShownAd> ad = screen ? screen->current() : nullptr;
+    auto* overlay = screen ? dynamic_cast<AdOverlay*>(screen->presenter()) : nullptr;
+    if (!ad || !overlay) {
+        gesture_ = {};
+        return;
+    }
+    const double now = world_.time().unscaledTime;
+    if (adSeen_.lock() != ad) {
+        adSeen_ = ad;
+        adSeenAt_ = now;
+        lastCloseTap_ = firstCloseTap_ = -1;
+        gesture_ = {};
+    }
+    if (!gesture_.frames.empty()) {
+        PlayGestureFrame();
+        return;
+    }
+    constexpr double kLookAtAd = 1.5, kTapAgain = 2;
+    const bool waits = ad->info().rewarded ? !ad->countdownOver() : now - adSeenAt_ < kLookAtAd;
+    if (waits || (lastCloseTap_ >= 0 && now - lastCloseTap_ < kTapAgain)) return;
+    if (firstCloseTap_ >= 0 && now - firstCloseTap_ > options_.stuckSeconds) {
+        state_ = State::Stuck;
+        stuckReason_ = "autoplay: stuck in " + world_.scenes().activeSceneName() +
+                       " under a full-screen ad that its close button does not close";
+        Print(stuckReason_);
+        return;
+    }
+    const Rect close = AdOverlay::CloseButtonRect(overlay->LayoutSize());
+    Tap(overlay->ScreenPointOf({close.x + close.width / 2, close.y + close.height / 2}),
+        "the close button of the full-screen ad");
+    if (firstCloseTap_ < 0) firstCloseTap_ = now;
+    lastCloseTap_ = now;
+    ++tally_.closeTaps;
 }
 
 AutoPlayer::Move AutoPlayer::NextMove() {

@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -24,11 +25,16 @@
 #include "platform/engine/handle.h"
 #include "platform/engine/input/input_source.h"
 #include "platform/engine/math.h"
+#include "platform/engine/services.h"
 
 namespace ws {
 
 class World;
 class GameObject;
+class ShownAd;
+namespace ui {
+class Button;
+}
 
 class AutoPlayer {
 public:
@@ -36,9 +42,18 @@ public:
         std::optional<int> dishes;         // stop after this many finished dishes; none: play on
         double stuckSeconds = 120;         // game seconds without progress before giving up
         bool followHints = false;          // act only on what the hint hand or the shopping list shows
+        std::optional<uint64_t> choiceSeed;  // none: always the first way on (the next open dish, Accept)
         std::function<void(const std::string&)> print;  // one line, no newline; default: stdout
     };
     enum class State { Playing, Finished, Stuck };
+    // What the player did besides cooking, for a soak's report.
+    struct Tally {
+        int closeTaps = 0;       // on a full-screen ad's close button
+        int consentAnswers = 0;
+        int lockPresses = 0;     // rewarded videos asked for on the selection screen
+        int homeTrips = 0;       // back to the menu after a dish
+        std::map<std::string, int> scenesEntered;  // by scene name
+    };
 
     AutoPlayer(World& world, Options options);
 
@@ -48,6 +63,7 @@ public:
     State state() const { return state_; }
     const std::vector<std::string>& finishedDishes() const { return finished_; }
     const std::string& stuckReason() const { return stuckReason_; }
+    const Tally& tally() const { return tally_; }
 
 private:
     struct Gesture {
@@ -80,7 +96,11 @@ private:
     };
 
     void Look();
+    void PlayGestureFrame();
     bool PressNextButton();
+    // On the selection screen: the open dish or lock to take, if it is time to take one.
+    ui::Button* PickOnSelection(const std::map<int, ui::Button*>& openDishes, const std::vector<ui::Button*>& locks);
+    void CloseFullScreenAd();
     Move NextMove();
     bool DragOffered();
     bool TapHint();
@@ -117,8 +137,13 @@ private:
     int cooldown_ = 0;                        // looks to wait after a gesture
     int sinceLook_ = 0;                       // frames since the last look
     std::map<uint32_t, std::pair<Vec3, int>> still_;  // object slot -> last position, looks unmoved
-    std::set<uint32_t> pressed_;              // buttons pressed in this scene, by object slot
-    bool choseDish_ = false;                  // a dish or lock was picked on this screen: wait for it
+    std::map<uint32_t, double> pressedAt_;    // buttons pressed in this scene: slot -> game time
+    double nextPickAt_ = 0;                   // game time of the next pick on the selection screen
+    bool finishedHere_ = false;               // this dish's final button has been pressed
+    std::optional<Random> choices_;
+    std::weak_ptr<ShownAd> adSeen_;           // the full-screen ad on screen, and real times:
+    double adSeenAt_ = 0;                     // since it is up,
+    double lastCloseTap_ = -1, firstCloseTap_ = -1;  // of the close taps
     std::set<int> dishesDone_;                // scene numbers whose final button was pressed
     std::vector<std::string> finished_;
     std::string lastScene_;
@@ -127,6 +152,7 @@ private:
     double lastProgress_ = 0;
     double lastHintTap_ = -100;
     std::string stuckReason_;
+    Tally tally_;
 };
 
 }  // namespace ws

@@ -110,7 +110,7 @@ void RewardedVideo::Sucess() {
     }
     GameObject& cover = rewardedBtn[static_cast<size_t>(lock)]->gameObject();
     const bool wasClosed = cover.activeSelf();
-    Unlock(world().settings(), cover.name());
+    Unlock(world(), cover.name());
     Open(static_cast<size_t>(lock));
     // The dish opens before the player's eyes; a second report of the same reward is silent.
     if (SoundManager* sounds = SoundManager::instance.get(); sounds && wasClosed) sounds->PlayCue(SoundManager::kUnlockCue);

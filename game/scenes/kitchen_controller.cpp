@@ -121,6 +121,6 @@ void KitchenController::PlayHitEffect() {
 
 void KitchenController::PlayTaskCue(const GameObject& where) { ws::PlayTaskCue(where.transform().position()); }
 
-void KitchenController::Unlock(std::string_view key) { ws::Unlock(world().settings(), key); }
+void KitchenController::Unlock(std::string_view key) { ws::Unlock(world(), key); }
 
 }  // namespace ws

@@ -7,7 +7,7 @@
 
 namespace ws {
 
-class Settings;
+class World;
 
 namespace scenes {
 constexpr int kDishSelection = 1;
@@ -26,8 +26,11 @@ constexpr std::string_view kWatchAd2 = "WatchAd (2)";
 constexpr std::string_view kWatchAd3 = "WatchAd (3)";
 }  // namespace unlock_keys
 
+class Settings;
+
 // Open only when the key holds exactly 1: absent, 0, 2 or anything else is locked.
 bool IsUnlocked(Settings& settings, std::string_view key);
-void Unlock(Settings& settings, std::string_view key);
+// Stores the key as open and says so in the debug log once the store has it.
+void Unlock(World& world, std::string_view key);
 
 }  // namespace ws

@@ -737,6 +737,32 @@ TEST_F(SimulatedAdsTest, SecondNetworkReportsAnAdClosedEarlyAsSkippedAndNeverSho
                                                          "start inter_unit", "complete inter_unit SKIPPED"}));
 }
 
+// Networks whose callbacks lag: the game hears late, in order, while the screen is already its
+// own again; a lagging network draws its lags after everything else, so fills stay as seeded.
+TEST_F(SimulatedAdsTest, LaggingCallbacksReachTheGameLateAndInTheOrderRaised) {
+    Install(R"({"primary": {"callbackDelay": [0.5, 3], "formats": {"interstitial": {"loadLatency": 0.1, "countdown": 2}}},
+                "second": {"initDelay": 0, "callbackDelay": 1, "formats": {"interstitial": {"loadLatency": 0.1}}}})");
+    auto listener = std::make_shared<SecondListener>();
+    ads.second->Initialize("game", false, listener);
+    ads.second->Load("inter_unit", listener);
+    auto inter = LoadInterstitial();
+    world.Step(0.55);
+    EXPECT_FALSE(inter->answered);
+    EXPECT_TRUE(listener->calls.empty());
+    world.Step(3);
+    ASSERT_TRUE(inter->ad);
+    EXPECT_EQ(listener->calls, (std::vector<std::string>{"init complete", "loaded inter_unit"}));
+
+    EventLog log;
+    Record(*inter->ad, log);
+    inter->ad->Show();
+    world.Step(2.1);
+    EXPECT_FALSE(ads.screen->busy()) << "the countdown is over";
+    EXPECT_EQ(log.Count("closed"), 0) << "the game has not heard yet";
+    world.Step(3);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"opened", "impression", "paid 2000 USD Precise", "closed"}));
+}
+
 TEST_F(SimulatedAdsTest, ScriptedSecondNetworkAnswersOnlyTheListenerOfTheLatestCall) {
     Install(R"({"scripted": true})");
     auto listener = std::make_shared<SecondListener>();

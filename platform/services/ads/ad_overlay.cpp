@@ -172,13 +172,27 @@ void AdOverlay::CoveredRects(ScreenSize screen, std::vector<Rect>& out) {
     for (const auto& [id, rect] : Banners({screen.width, screen.height})) out.push_back(rect);
 }
 
+// Input comes in screen pixels, y up; the layout is in output pixels, y down.
+Vec2 AdOverlay::LayoutPerScreenPixel() const {
+    const PixelSize layout = LayoutSize();
+    const ScreenSize s = Camera::Screen(world());
+    return {s.width > 0 ? static_cast<float>(layout.width) / static_cast<float>(s.width) : 1,
+            s.height > 0 ? static_cast<float>(layout.height) / static_cast<float>(s.height) : 1};
+}
+
+Vec2 AdOverlay::LayoutPointOf(Vec2 screenPoint) const {
+    const Vec2 k = LayoutPerScreenPixel();
+    return {screenPoint.x * k.x, static_cast<float>(LayoutSize().height) - screenPoint.y * k.y};
+}
+
+Vec2 AdOverlay::ScreenPointOf(Vec2 layoutPoint) const {
+    const Vec2 k = LayoutPerScreenPixel();
+    return {layoutPoint.x / k.x, (static_cast<float>(LayoutSize().height) - layoutPoint.y) / k.y};
+}
+
 AdOverlay::Hit AdOverlay::HitAt(Vec2 screenPoint) {
     const PixelSize layout = LayoutSize();
-    // Input comes in screen pixels, y up; the layout is in output pixels, y down.
-    const ScreenSize s = Camera::Screen(world());
-    const float kx = s.width > 0 ? static_cast<float>(layout.width) / static_cast<float>(s.width) : 1;
-    const float ky = s.height > 0 ? static_cast<float>(layout.height) / static_cast<float>(s.height) : 1;
-    const Vec2 p{screenPoint.x * kx, static_cast<float>(layout.height) - screenPoint.y * ky};
+    const Vec2 p = LayoutPointOf(screenPoint);
     if (OnScreen()) return {CloseButtonRect(layout).Contains(p) ? Target::Close : Target::FullScreen, 0};
     const auto banners = Banners(layout);
     for (auto it = banners.rbegin(); it != banners.rend(); ++it)

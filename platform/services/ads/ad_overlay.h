@@ -61,6 +61,9 @@ public:
     static Rect CloseButtonRect(PixelSize screen);
     // The size the overlay lays out for: the renderer's output, else the screen's.
     PixelSize LayoutSize() const;
+    // Where a point of the layout lies for input (screen pixels, origin bottom-left, y up), so
+    // that a press can be aimed at what the overlay draws.
+    Vec2 ScreenPointOf(Vec2 layoutPoint) const;
 
 private:
     enum class Target { None, Close, FullScreen, Banner };
@@ -70,6 +73,8 @@ private:
         bool operator==(const Hit&) const = default;
     };
     Hit HitAt(Vec2 screenPoint);
+    Vec2 LayoutPointOf(Vec2 screenPoint) const;
+    Vec2 LayoutPerScreenPixel() const;
     std::shared_ptr<ShownAd> OnScreen();
     // The banners on screen now, each with where it lies; none while the screen is held.
     std::vector<std::pair<uint64_t, Rect>> Banners(PixelSize screen);

@@ -3,6 +3,7 @@
 // due at moments of the network clock, a seeded random source, what they need to know of the
 // device, and the count of what the game asked a network for. Not for the game.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -58,6 +59,26 @@ public:
 private:
     double Unit();  // [0, 1)
     std::mt19937_64 engine_;
+};
+
+// A network whose callbacks lag behind what happened: each reaches the game a drawn delay after
+// it was raised, never before one raised earlier, so they keep their order. A load answered after
+// the scene that asked for it has gone, a reward reported after the next scene came up.
+class CallbackLag {
+public:
+    CallbackLag(double minSeconds, double maxSeconds) : min_(minSeconds), max_(maxSeconds) {}
+    bool none() const { return max_ <= 0; }
+    // When a callback raised at `now` is delivered; draws nothing when there is no lag, so the
+    // rest of a seeded run stays as it was.
+    double Due(double now, SimRandom& random) {
+        if (none()) return now;
+        last_ = std::max(last_, now + random.Uniform(min_, max_));
+        return last_;
+    }
+
+private:
+    double min_, max_;
+    double last_ = 0;
 };
 
 // What the game asked a simulated network for, by unit, for the scripted mode's tests: counted

@@ -158,10 +158,11 @@ bool ReadFormat(Reader& r, const Json& j, const std::string& at, AdFormatConfig&
 
 bool ReadNetwork(Reader& r, const Json& j, const std::string& at, AdNetworkConfig& n,
                  std::initializer_list<AdFormat> formats, std::map<std::string, AdFormat>* units) {
-    if (units ? !r.Object(j, at, {"initDelay", "adapters", "formats", "units"})
-              : !r.Object(j, at, {"initDelay", "adapters", "formats"}))
+    if (units ? !r.Object(j, at, {"initDelay", "callbackDelay", "adapters", "formats", "units"})
+              : !r.Object(j, at, {"initDelay", "callbackDelay", "adapters", "formats"}))
         return false;
     if (j.contains("initDelay")) r.Number(j["initDelay"], at + "/initDelay", 0, kAny, n.initDelay);
+    if (j.contains("callbackDelay")) r.Range(j["callbackDelay"], at + "/callbackDelay", "seconds", n.callbackDelay);
     if (j.contains("adapters")) {
         const Json& a = j["adapters"];
         if (!a.is_array() || a.empty())

@@ -4,7 +4,7 @@
 // default below, and an unknown key is an error, so a typo never silently does nothing.
 //
 //   { "seed": 7, "currency": "USD", "precision": "Precise", "scripted": false,
-//     "primary": { "initDelay": 0.8, "adapters": ["SimAdapter"],
+//     "primary": { "initDelay": 0.8, "adapters": ["SimAdapter"], "callbackDelay": [0, 3],
 //                  "formats": { "interstitial": { "fillRate": 0.9, "loadLatency": [0.5, 2.0],
 //                                                 "showFailureRate": 0.02, "countdown": 5,
 //                                                 "frequencyCap": { "impressions": 4, "perSeconds": 600 } },
@@ -57,6 +57,7 @@ struct AdFormatConfig {
 
 struct AdNetworkConfig {
     double initDelay = 0.5;
+    ValueRange callbackDelay{0, 0};     // every callback reaches the game this much later, in order
     std::vector<std::string> adapters;  // mediation adapters tried, in order
     std::map<AdFormat, AdFormatConfig> formats;
     // The format's settings; the built-in defaults for a format the config leaves out.

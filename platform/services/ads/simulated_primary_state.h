@@ -101,7 +101,12 @@ struct SimulatedPrimaryNetwork::Impl final : ShownAd::Owner, std::enable_shared_
     };
 
     Impl(const AdsConfig& c, MainThreadQueue& queue, std::shared_ptr<AdScreen> s, DeviceProbe d)
-        : config(c), mainThread(queue), screen(std::move(s)), device(std::move(d)), random(c.seed) {}
+        : config(c),
+          mainThread(queue),
+          screen(std::move(s)),
+          device(std::move(d)),
+          random(c.seed),
+          lag(c.primary.callbackDelay.min, c.primary.callbackDelay.max) {}
 
     // --- ShownAd::Owner ---
     void CloseShownAd(ShownAd& shown) override;
@@ -140,7 +145,15 @@ struct SimulatedPrimaryNetwork::Impl final : ShownAd::Owner, std::enable_shared_
     AdValue DrawValue(AdFormat format);
     InitializationStatus InitStatus() const;
     void FinishInitialization();  // every waiting completion answers
-    void Raise(primary_sim::Task task) { effects.push_back({true, std::move(task)}); }
+    // A callback for the game, on the network's thread, as late as the configured lag says.
+    void Raise(primary_sim::Task task) {
+        if (lag.none()) {
+            effects.push_back({true, std::move(task)});
+            return;
+        }
+        timeline.At(lag.Due(now, random),
+                    [this, task = std::move(task)]() mutable { effects.push_back({true, std::move(task)}); });
+    }
     void OnMain(primary_sim::Task task) { effects.push_back({false, std::move(task)}); }
     FullScreenRecord* FindAd(uint64_t id) {
         auto it = ads.find(id);
@@ -174,6 +187,7 @@ struct SimulatedPrimaryNetwork::Impl final : ShownAd::Owner, std::enable_shared_
     double now = 0;
     bool online = true;
     SimRandom random;
+    CallbackLag lag;
     SimTimeline timeline;
     std::vector<Effect> effects;
     uint64_t nextId = 1;

@@ -42,18 +42,26 @@ struct SimulatedSecondNetwork::Impl final : ShownAd::Owner, std::enable_shared_f
           mainThread(queue),
           screen(std::move(s)),
           device(std::move(d)),
-          random(c.seed ^ 0x9E3779B97F4A7C15ull) {}
+          random(c.seed ^ 0x9E3779B97F4A7C15ull),
+          lag(c.second.callbackDelay.min, c.second.callbackDelay.max) {}
 
     void CloseShownAd(ShownAd& shown) override;
     void ClickShownAd(ShownAd& shown) override;
     double ClockNow() const override { return now; }
 
-    // Posts a listener call to the main thread; a listener gone by then misses it.
+    // Posts a listener call to the main thread, as late as the configured lag says; a listener
+    // gone by then misses it.
     template <class Listener, class F>
     void Tell(std::weak_ptr<Listener> listener, F call) {
-        mainThread.Post([listener = std::move(listener), call = std::move(call)] {
-            if (auto l = listener.lock()) call(*l);
-        });
+        auto post = [this, listener = std::move(listener), call = std::move(call)] {
+            mainThread.Post([listener, call] {
+                if (auto l = listener.lock()) call(*l);
+            });
+        };
+        if (lag.none())
+            post();
+        else
+            timeline.At(lag.Due(now, random), std::move(post));
     }
     template <class Listener, class F>
     void TellAt(double due, std::weak_ptr<Listener> listener, F call) {
@@ -74,6 +82,7 @@ struct SimulatedSecondNetwork::Impl final : ShownAd::Owner, std::enable_shared_f
     const std::shared_ptr<AdScreen> screen;
     const DeviceProbe device;
     SimRandom random;
+    CallbackLag lag;
     SimTimeline timeline;
     double now = 0;
 

@@ -52,9 +52,10 @@ TEST_P(UnlockKeys, OnlyOneOpensADish) {
     test::TestWorld tw;
     if (GetParam().stored) tw->settings().SetInt(unlock_keys::kWatchAd2, *GetParam().stored);
     EXPECT_EQ(IsUnlocked(tw->settings(), unlock_keys::kWatchAd2), GetParam().open);
-    Unlock(tw->settings(), unlock_keys::kWatchAd2);
+    Unlock(tw.world(), unlock_keys::kWatchAd2);
     EXPECT_EQ(tw->settings().GetInt("WatchAd (2)"), 1);
     EXPECT_TRUE(IsUnlocked(tw->settings(), "WatchAd (2)"));
+    EXPECT_TRUE(tw.log().Contains("unlock: \"WatchAd (2)\" is open", LogLevel::Debug));
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredValues, UnlockKeys,
