@@ -401,21 +401,29 @@ TEST_F(FlowTest, RateButtonsOpenTheStoreListingSetting) {
     }
 }
 
+class LinkTest : public FlowTest {
+protected:
+    // The main menu's "Rate us", tapped through the pointer.
+    void TapRateOnTheMenu() {
+        Load("0.MainMenu");
+        tw.Frames(2);
+        Rect r;
+        ASSERT_TRUE(ui::UiSystem::Find(tw.world())->ScreenRectOf(Object("Rate"), r));
+        InputSource& input = InputState::Install(tw.world()).source();
+        input.Push(RawInput::Mouse(RawInput::Kind::Down, {r.x + r.width / 2, r.y + r.height / 2}));
+        tw.Frames(1);
+        input.Push(RawInput::Mouse(RawInput::Kind::Up, {r.x + r.width / 2, r.y + r.height / 2}));
+        tw.Frames(1);
+    }
+};
+
 // A device with nothing to open links with: the player is told so in a toast that goes by itself.
-TEST_F(FlowTest, ALinkThatCannotBeOpenedIsToldInAToast) {
+TEST_F(LinkTest, ALinkThatCannotBeOpenedIsToldInAToast) {
     struct NoBrowser : UrlOpener {
         bool Open(std::string_view, std::function<void()>) override { return false; }
     };
     tw->Provide<UrlOpener>(std::make_shared<NoBrowser>());
-    Load("0.MainMenu");
-    tw.Frames(2);
-    Rect r;
-    ASSERT_TRUE(ui::UiSystem::Find(tw.world())->ScreenRectOf(Object("Rate"), r));
-    InputSource& input = InputState::Install(tw.world()).source();
-    input.Push(RawInput::Mouse(RawInput::Kind::Down, {r.x + r.width / 2, r.y + r.height / 2}));
-    tw.Frames(1);
-    input.Push(RawInput::Mouse(RawInput::Kind::Up, {r.x + r.width / 2, r.y + r.height / 2}));
-    tw.Frames(1);
+    TapRateOnTheMenu();
     ui::Toast* toast = ui::Toast::Current(tw.world());
     ASSERT_NE(toast, nullptr);
     EXPECT_EQ(toast->message(), kCannotOpenLink);
@@ -427,7 +435,7 @@ TEST_F(FlowTest, ALinkThatCannotBeOpenedIsToldInAToast) {
 }
 
 // The opener took the link and only later found nothing to open it with: the toast comes then.
-TEST_F(FlowTest, ALinkThatFailsAfterTheOpenerStartedIsToldInAToastThen) {
+TEST_F(LinkTest, ALinkThatFailsAfterTheOpenerStartedIsToldInAToastThen) {
     struct LateFailure : UrlOpener {
         std::function<void()> failedLater;
         bool Open(std::string_view, std::function<void()> f) override {
@@ -437,15 +445,7 @@ TEST_F(FlowTest, ALinkThatFailsAfterTheOpenerStartedIsToldInAToastThen) {
     };
     auto late = std::make_shared<LateFailure>();
     tw->Provide<UrlOpener>(late);
-    Load("0.MainMenu");
-    tw.Frames(2);
-    Rect r;
-    ASSERT_TRUE(ui::UiSystem::Find(tw.world())->ScreenRectOf(Object("Rate"), r));
-    InputSource& input = InputState::Install(tw.world()).source();
-    input.Push(RawInput::Mouse(RawInput::Kind::Down, {r.x + r.width / 2, r.y + r.height / 2}));
-    tw.Frames(1);
-    input.Push(RawInput::Mouse(RawInput::Kind::Up, {r.x + r.width / 2, r.y + r.height / 2}));
-    tw.Frames(1);
+    TapRateOnTheMenu();
     ASSERT_TRUE(late->failedLater);
     EXPECT_EQ(ui::Toast::Current(tw.world()), nullptr);
     tw->mainThread().Post(late->failedLater);
