@@ -55,18 +55,6 @@ std::optional<ChildProcess> ChildProcess::Start(const std::filesystem::path& pro
     return ChildProcess(pid);
 }
 
-std::optional<ChildProcess> ChildProcess::Fork(const std::function<int()>& body) {
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int code = body();
-        std::fflush(nullptr);
-        _exit(code);
-    }
-    if (pid < 0) return std::nullopt;
-    return ChildProcess(pid);
-}
-
 ChildProcess::~ChildProcess() {
     if (pid_ <= 0 || status_) return;
     kill(pid_, SIGKILL);

@@ -1,11 +1,10 @@
 #pragma once
-// Child processes for the soak: the game started as a player would start it, or a piece of this
-// program run in a fork of it, each waited for with a limit of wall-clock time and killable.
+// Child processes for the soak: the game (or this program) started as a player would start it,
+// waited for with a limit of wall-clock time and killable.
 
 #include <sys/types.h>
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,8 +25,6 @@ public:
     static std::optional<ChildProcess> Start(const std::filesystem::path& program, const std::vector<std::string>& args,
                                              const std::filesystem::path& output,
                                              const std::vector<std::string>& environment = {});
-    // Runs `body` in a fork of this process; its return value is the child's exit code.
-    static std::optional<ChildProcess> Fork(const std::function<int()>& body);
 
     ChildProcess(ChildProcess&& other) noexcept : pid_(other.pid_) { other.pid_ = -1; }
     ChildProcess& operator=(ChildProcess&&) = delete;

@@ -44,6 +44,9 @@ std::filesystem::path MakeWorkDir() {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // The soak's own child processes (not for people): one launch, its report to a file.
+    if (args.size() >= 2 && args[0] == "launch")
+        return ws::soak::PlayLaunch(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
     if (args.empty() || (args[0] != "play" && args[0] != "kill")) return Usage();
     const bool play = args[0] == "play";
     ws::soak::PlayOptions p;

@@ -114,7 +114,7 @@ Outcome InProcess(const Launch& launch, double hangSeconds) {
     return Judge(code, report, launch.dishes);
 }
 
-// A forked launch writes what its player did to a file for this process to read.
+// A launch in a child process writes what its player did to a file for this process to read.
 void SaveReport(const RunReport& r, const std::filesystem::path& file) {
     std::ofstream out(file);
     out << r.finishedDishes.size() << ' ' << r.tally.closeTaps << ' ' << r.tally.consentAnswers << ' '
@@ -141,19 +141,15 @@ RunReport LoadReport(const std::filesystem::path& file) {
     return r;
 }
 
-Outcome Forked(const Launch& launch, double hangSeconds) {
+// A launch in a child process of its own: this program started again (never a bare fork of it,
+// whose other threads, the promo servers among them, may hold locks the child would wait on for
+// ever) to play the launch and write down what its player did.
+Outcome InChildProcess(const Launch& launch, double hangSeconds) {
     const std::filesystem::path reportFile = launch.output.string() + ".report";
-    std::optional<ChildProcess> child = ChildProcess::Fork([&] {
-        RunReport report;
-        int code = 0;
-        {
-            OutputTo output(launch.output);
-            code = RunOnce(launch, &report);
-        }
-        SaveReport(report, reportFile);
-        return code;
-    });
-    if (!child) return {Verdict::Error, "cannot fork", {}};
+    std::vector<std::string> args = {"launch", reportFile.string()};
+    args.insert(args.end(), launch.args.begin(), launch.args.end());
+    std::optional<ChildProcess> child = ChildProcess::Start("/proc/self/exe", args, launch.output);
+    if (!child) return {Verdict::Error, "cannot start a child process", {}};
     const ExitStatus status = child->Wait(hangSeconds);
     if (status.kind == ExitStatus::Kind::TimedOut)
         return {Verdict::Hang, "did not end within " + std::to_string(static_cast<int>(hangSeconds)) + " s", {}};
@@ -178,6 +174,15 @@ const char* VerdictName(Verdict v) {
 }
 
 }  // namespace
+
+int PlayLaunch(const std::filesystem::path& reportFile, const std::vector<std::string>& gameArgs) {
+    Launch launch;
+    launch.args = gameArgs;
+    RunReport report;
+    const int code = RunOnce(launch, &report);
+    SaveReport(report, reportFile);
+    return code;
+}
 
 int PlaySoak(const PlayOptions& options) {
     SimRandom random(options.seed);
@@ -222,7 +227,7 @@ int PlaySoak(const PlayOptions& options) {
             std::printf("soak: %s launch %d%s: %s\n", name, l, launch.forked ? " (forked)" : "",
                         CommandLine(launch.args).c_str());
             std::fflush(stdout);
-            const Outcome outcome = launch.forked ? Forked(launch, options.hangSeconds)
+            const Outcome outcome = launch.forked ? InChildProcess(launch, options.hangSeconds)
                                                   : InProcess(launch, options.hangSeconds);
             tally.Add(launch.forked, outcome.report);
             if (!launch.forked) memory.Add(tally.dishes);

@@ -3,7 +3,7 @@
 // a fresh data folder with its own seed, its own misbehaving ad networks (chaos_ads.h), its own
 // screen shape and cross-promotion feed, both ways of playing, over one to three launches on the
 // same folder so that what a launch stored meets the next. Launches run in this process, so its
-// memory shows what runs leave behind, or (mixed) half of them in forked children.
+// memory shows what runs leave behind, or (mixed) half of them in child processes.
 //
 // Every launch must end with its dishes played: a crash, a stuck report, an error exit or a
 // launch that runs out of time (a hang) is a failure, reported with the command line that plays
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace ws::soak {
 
@@ -27,5 +28,9 @@ struct PlayOptions {
 };
 
 int PlaySoak(const PlayOptions& options);
+
+// One launch in a child process (`soak launch REPORT GAME-ARGS...`): plays it and writes what its
+// player did to `reportFile` for the soak to read; the game's exit code.
+int PlayLaunch(const std::filesystem::path& reportFile, const std::vector<std::string>& gameArgs);
 
 }  // namespace ws::soak
