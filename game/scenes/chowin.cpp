@@ -138,9 +138,7 @@ Routine Chowin::MachineRuns() {
 }
 
 Routine Chowin::Stove_Call_In() {
-    co_await tweens().Move(*Stove, {-2.06f, -3, 0}, 0.5f);
-    SetColliderEnabled(*StoveBtn, true);
-    PointHintAt(*StoveBtn);
+    co_await BringStove(*Stove, *StoveBtn);
 }
 
 Routine Chowin::StoveLit() {

@@ -95,9 +95,7 @@ void CongeeBoiling::Describe(TypeInfo<CongeeBoiling>& t) {
 }
 
 Routine CongeeBoiling::Intro() {
-    co_await tweens().Move(*Stove, {-2.06f, -3, 0}, 0.5f);
-    SetColliderEnabled(*StoveBtn, true);
-    PointHintAt(*StoveBtn);
+    co_await BringStove(*Stove, *StoveBtn);
 }
 
 Routine CongeeBoiling::StoveLit() {

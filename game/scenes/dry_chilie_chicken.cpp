@@ -105,9 +105,7 @@ Routine DryChilieChicken::ColorChanged() {
     StopLoop();
     tweens().KillAll(*SoyaBowl);  // the endless shake, left where it is
     co_await tweens().Move(*SoyaBowl, {12.06f, -3, 0}, 0.5f);
-    co_await tweens().Move(*Stove, {-2.06f, -3, 0}, 0.5f);
-    SetColliderEnabled(*StoveBtn, true);
-    PointHintAt(*StoveBtn);
+    co_await BringStove(*Stove, *StoveBtn);
 }
 
 Routine DryChilieChicken::StoveLit() {

@@ -44,6 +44,12 @@ void KitchenController::Initialise(GameObject& container) {
     if (auto* pour = container.GetComponent<PouringUsingBowl>()) pour->initialised();
 }
 
+Routine KitchenController::BringStove(GameObject& stove, GameObject& stoveSwitch) {
+    co_await tweens().Move(stove, kStoveSpot, 0.5f);
+    SetColliderEnabled(stoveSwitch, true);
+    PointHintAt(stoveSwitch);
+}
+
 Tween KitchenController::OfferPlate(GameObject& plate, Vec3 to, float seconds) {
     Tween slide = tweens().Move(plate, to, seconds);
     Grant(plate);

@@ -35,6 +35,8 @@ public:
     // Where plates and bowls slide in to over the pan, and where they are sent out of the view.
     static constexpr Vec3 kPlateSpot{3.68f, -3.15f, 0};
     static constexpr Vec3 kPlateAway{14.16f, 0, 0};
+    // Where the stove slides in to, in front of the work area.
+    static constexpr Vec3 kStoveSpot{-2.06f, -3, 0};
     static constexpr float kLayOutSeconds = 0.4f;
 
     ObjectRef Indicator;  // the hint pointer, under the name each scene's data gives it
@@ -49,6 +51,10 @@ protected:
     void ParkHint(Vec3 at = HintPark::kOut);
     // Highlights `temp` with the selection sparkle and puts the hint on it.
     void CallingPs(GameObject& temp);
+
+    // --- the stove ---
+    // Slides the stove in and, once it stands, hands the player its switch with the hint on it.
+    Routine BringStove(GameObject& stove, GameObject& stoveSwitch);
 
     // --- drags and containers ---
     // The object's drag component may be dragged (or not).

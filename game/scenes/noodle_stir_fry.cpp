@@ -79,9 +79,7 @@ void Chowin1::Describe(TypeInfo<Chowin1>& t) {
 }
 
 Routine Chowin1::Intro() {
-    co_await tweens().Move(*Stove, {-2.06f, -3, 0}, 0.5f);
-    SetColliderEnabled(*StoveBtn, true);
-    PointHintAt(*StoveBtn);
+    co_await BringStove(*Stove, *StoveBtn);
 }
 
 Routine Chowin1::StoveLit() {

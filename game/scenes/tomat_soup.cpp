@@ -153,9 +153,7 @@ Routine TomatSoup::MintPlateAway() {
 Routine TomatSoup::MashMint() {
     co_await Mash(*MintLayer, *Soyabowl);
     world().log().Debug("TillWorkDonw", &gameObject());
-    co_await tweens().Move(*Stove, kBowlSpot, 0.5f);
-    SetColliderEnabled(*StoveBtn, true);
-    PointHintAt(*StoveBtn);
+    co_await BringStove(*Stove, *StoveBtn);
 }
 
 // --- the cooking: the wok on the stove ---
