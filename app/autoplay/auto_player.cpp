@@ -123,9 +123,9 @@ bool AutoPlayer::PressNextButton() {
     std::vector<ui::Button*> answers;
     std::map<int, ui::Button*> openDishes;  // by dish number: a dish card and its play badge are one
     std::vector<ui::Button*> locks;
-    world_.ForEachComponent([&](Component& c) {
-        auto* button = dynamic_cast<ui::Button*>(&c);
-        if (!button || !button->IsInteractable() || !button->gameObject().activeInHierarchy()) return;
+    world_.ForEachComponentOf<ui::Button>([&](ui::Button& b) {
+        ui::Button* button = &b;
+        if (!button->IsInteractable() || !button->gameObject().activeInHierarchy()) return;
         // A form that is answered may come back; its buttons are never done with.
         if (HasCall(*button, "Accept") || HasCall(*button, "Decline")) {
             answers.push_back(button);
@@ -257,10 +257,10 @@ void AutoPlayer::CloseFullScreenAd() {
 AutoPlayer::Move AutoPlayer::NextMove() {
     Move move;
     DragComponent* chosen = nullptr;
-    world_.ForEachComponent([&](Component& c) {
+    world_.ForEachComponentOf<DragComponent>([&](DragComponent& d) {
         if (chosen) return;
-        auto* drag = dynamic_cast<DragComponent*>(&c);
-        if (!drag || !drag->AllowToDrag || !drag->IsActiveAndEnabled()) return;
+        DragComponent* drag = &d;
+        if (!drag->AllowToDrag || !drag->IsActiveAndEnabled()) return;
         GameObject& object = drag->gameObject();
         const auto* collider = object.GetComponent<Collider2D>();
         if (!collider || !collider->enabled() || !Settled(object) || !OnScreen(CenterOf(object))) return;
@@ -288,10 +288,9 @@ AutoPlayer::Move AutoPlayer::NextMove() {
     const Vec3 at = kitchen->Indicator->transform().position();
     if (!OnScreen(at)) return move;
     bool onSwitch = false;
-    world_.ForEachComponent([&](Component& c) {
-        auto* collider = dynamic_cast<Collider2D*>(&c);
-        if (onSwitch || !collider || !collider->IsActiveAndEnabled()) return;
-        if (collider->bounds().Contains({at.x, at.y})) onSwitch = true;
+    world_.ForEachComponentOf<Collider2D>([&](Collider2D& collider) {
+        if (onSwitch || !collider.IsActiveAndEnabled()) return;
+        if (collider.bounds().Contains({at.x, at.y})) onSwitch = true;
     });
     if (!onSwitch) return move;
     move.kind = Move::Kind::Tap;
@@ -319,11 +318,10 @@ bool AutoPlayer::TapHint() {
 
 void AutoPlayer::Settle() {
     std::map<uint32_t, std::pair<Vec3, int>> now;
-    world_.ForEachComponent([&](Component& c) {
-        auto* drag = dynamic_cast<DragComponent*>(&c);
-        if (!drag || !drag->AllowToDrag) return;
-        const uint32_t key = drag->gameObject().slot().index;
-        const Vec3 p = drag->gameObject().transform().position();
+    world_.ForEachComponentOf<DragComponent>([&](DragComponent& drag) {
+        if (!drag.AllowToDrag) return;
+        const uint32_t key = drag.gameObject().slot().index;
+        const Vec3 p = drag.gameObject().transform().position();
         auto it = still_.find(key);
         const bool same = it != still_.end() && std::abs(it->second.first.x - p.x) < 1e-4f &&
                           std::abs(it->second.first.y - p.y) < 1e-4f;
@@ -393,14 +391,15 @@ bool AutoPlayer::OnScreen(Vec3 worldPoint) const {
 // What counts as progress: a new scene, a step of the running controller, a new offer.
 std::string AutoPlayer::Fingerprint() const {
     std::string f = world_.scenes().activeSceneName();
-    world_.ForEachComponent([&](Component& c) {
-        if (const auto* shop = dynamic_cast<const ShopScene*>(&c)) f += "|shop" + std::to_string(shop->landings());
-        else if (const auto* dish = dynamic_cast<const DishScene*>(&c))
-            f += "|dish" + std::to_string(dish->steps()) + "." + std::to_string(dish->placements());
-        else if (const auto* drag = dynamic_cast<const DragComponent*>(&c); drag && drag->AllowToDrag)
-            f += "|d" + std::to_string(c.gameObject().slot().index);
-        else if (const auto* b = dynamic_cast<const ui::Button*>(&c); b && b->IsInteractable() && c.gameObject().activeInHierarchy())
-            f += "|b" + std::to_string(c.gameObject().slot().index);
+    world_.ForEachComponentOf<ShopScene>([&](const ShopScene& shop) { f += "|shop" + std::to_string(shop.landings()); });
+    world_.ForEachComponentOf<DishScene>([&](const DishScene& dish) {
+        f += "|dish" + std::to_string(dish.steps()) + "." + std::to_string(dish.placements());
+    });
+    world_.ForEachComponentOf<DragComponent>([&](const DragComponent& drag) {
+        if (drag.AllowToDrag) f += "|d" + std::to_string(drag.gameObject().slot().index);
+    });
+    world_.ForEachComponentOf<ui::Button>([&](const ui::Button& b) {
+        if (b.IsInteractable() && b.gameObject().activeInHierarchy()) f += "|b" + std::to_string(b.gameObject().slot().index);
     });
     return f;
 }

@@ -29,9 +29,8 @@ float Distance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 // The scene's hint hand, while it shows something.
 const HintPointer* ShownHand(World& world) {
     const HintPointer* shown = nullptr;
-    world.ForEachComponent([&](Component& c) {
-        const auto* hand = dynamic_cast<const HintPointer*>(&c);
-        if (!shown && hand && hand->shown() && hand->IsActiveAndEnabled()) shown = hand;
+    world.ForEachComponentOf<HintPointer>([&](const HintPointer& hand) {
+        if (!shown && hand.shown() && hand.IsActiveAndEnabled()) shown = &hand;
     });
     return shown;
 }
@@ -39,11 +38,10 @@ const HintPointer* ShownHand(World& world) {
 // The offered object whose collider lies under a world point, topmost first by creation order.
 DragComponent* DraggableAt(World& world, Vec3 at) {
     DragComponent* found = nullptr;
-    world.ForEachComponent([&](Component& c) {
-        auto* drag = dynamic_cast<DragComponent*>(&c);
-        if (!drag || !drag->AllowToDrag || !drag->IsActiveAndEnabled()) return;
-        const auto* collider = drag->gameObject().GetComponent<Collider2D>();
-        if (collider && collider->IsActiveAndEnabled() && collider->ContainsPoint({at.x, at.y})) found = drag;
+    world.ForEachComponentOf<DragComponent>([&](DragComponent& drag) {
+        if (!drag.AllowToDrag || !drag.IsActiveAndEnabled()) return;
+        const auto* collider = drag.gameObject().GetComponent<Collider2D>();
+        if (collider && collider->IsActiveAndEnabled() && collider->ContainsPoint({at.x, at.y})) found = &drag;
     });
     return found;
 }
@@ -129,13 +127,12 @@ bool AutoPlayer::PickFromShoppingList(const Move& expected) {
         const auto* picture = cell->GetComponent<SpriteRenderer>();
         if (!picture) continue;
         GameObject* item = nullptr;
-        world_.ForEachComponent([&](Component& c) {
-            auto* drag = dynamic_cast<DragComponent*>(&c);
-            if (item || !drag || !drag->AllowToDrag || !drag->IsActiveAndEnabled()) return;
-            const auto* look = drag->gameObject().GetComponent<SpriteRenderer>();
-            if (look && look->image == picture->image && Settled(drag->gameObject()) &&
-                OnScreen(CenterOf(drag->gameObject())) && !Covered(CenterOf(drag->gameObject())))
-                item = &drag->gameObject();
+        world_.ForEachComponentOf<DragComponent>([&](DragComponent& drag) {
+            if (item || !drag.AllowToDrag || !drag.IsActiveAndEnabled()) return;
+            const auto* look = drag.gameObject().GetComponent<SpriteRenderer>();
+            if (look && look->image == picture->image && Settled(drag.gameObject()) &&
+                OnScreen(CenterOf(drag.gameObject())) && !Covered(CenterOf(drag.gameObject())))
+                item = &drag.gameObject();
         });
         if (!item) continue;
         StartFollowing(*item, CenterOf(*item), false, "\"" + item->name() + "\" off the shopping list");

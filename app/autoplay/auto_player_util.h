@@ -81,11 +81,9 @@ inline bool HasCall(const ui::Button& button, std::string_view method, int* argu
 // the vegetable stage (a scene may have both, the stage first and the dish after it).
 inline const KitchenController* RunningKitchen(World& world) {
     const KitchenController* found = nullptr;
-    world.ForEachComponent([&](Component& c) {
-        if (!c.gameObject().activeInHierarchy()) return;
-        const auto* k = dynamic_cast<const KitchenController*>(&c);
-        if (!k || !k->Indicator) return;
-        if (!found || (dynamic_cast<const DishController*>(k) && !dynamic_cast<const DishController*>(found))) found = k;
+    world.ForEachComponentOf<KitchenController>([&](const KitchenController& k) {
+        if (!k.gameObject().activeInHierarchy() || !k.Indicator) return;
+        if (!found || (dynamic_cast<const DishController*>(&k) && !dynamic_cast<const DishController*>(found))) found = &k;
     });
     return found;
 }

@@ -165,6 +165,19 @@ void World::RegisterComponent(Component& c) {
     c.order_ = nextOrder_++;
     c.listIndex_ = components_.size();
     components_.push_back(&c);
+    ++componentsVersion_;
+}
+
+World::TypedComponents& World::TypedList(size_t typeSlot, void* (*as)(Component&)) const {
+    if (typeSlot >= typed_.size()) typed_.resize(typeSlot + 1);
+    TypedComponents& list = typed_[typeSlot];
+    if (list.madeAt == componentsVersion_ || list.walking) return list;
+    list.items.clear();
+    for (Component* c : components_)
+        if (c)
+            if (void* typed = as(*c)) list.items.push_back({c->slot_, typed});
+    list.madeAt = componentsVersion_;
+    return list;
 }
 
 void World::EnableComponent(Component& c) {
@@ -257,6 +270,7 @@ void World::DestroyComponentNow(Component& c) {
     freeComponentSlots_.push_back(c.slot_.index);
     components_[c.listIndex_] = nullptr;
     needsCompact_ = true;
+    ++componentsVersion_;
 }
 
 void World::DestroyNow(GameObject& root) {

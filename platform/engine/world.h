@@ -17,6 +17,7 @@
 // covers the game takes it), and real time goes on: a wait given in real seconds that ran out
 // during the pause ends on the first frame after it.
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -132,6 +133,29 @@ public:
         }
     }
 
+    // The components that are a T (or derive from one), in creation order, skipping destroyed ones
+    // as ForEachComponent does. Each type's list is kept and made again only after components came
+    // or went, so a scan made every frame (the automated player's) costs its matches, not a type
+    // check of every component in the world.
+    template <class T, class F>
+    void ForEachComponentOf(F&& f) const {
+        TypedComponents& list = TypedList(TypeSlot<T>(), [](Component& c) -> void* { return dynamic_cast<T*>(&c); });
+        if (list.walking) {  // a walk of the same type inside this one: its list must hold still
+            ForEachComponent([&](Component& c) {
+                if (T* t = dynamic_cast<T*>(&c)) f(*t);
+            });
+            return;
+        }
+        list.walking = true;
+        const size_t n = list.items.size();
+        for (size_t i = 0; i < n; ++i) {
+            // Looked up by slot, so a component destroyed by f earlier in this walk is skipped.
+            const Component* c = ResolveComponent(list.items[i].slot);
+            if (c && !c->destroyRequested_) f(*static_cast<T*>(list.items[i].typed));
+        }
+        list.walking = false;
+    }
+
     // Slot lookups behind Ref<T>.
     GameObject* ResolveObject(SlotId id) const;
     Component* ResolveComponent(SlotId id) const;
@@ -150,6 +174,22 @@ private:
         Component* component = nullptr;      // owned by its object
         uint32_t generation = 1;
     };
+
+    struct TypedComponents {
+        struct Item {
+            SlotId slot;
+            void* typed;  // the component as a T
+        };
+        uint64_t madeAt = 0;  // componentsVersion_ when the list was made
+        bool walking = false;
+        std::vector<Item> items;
+    };
+    template <class T>
+    static size_t TypeSlot() {
+        static const size_t slot = nextTypeSlot_++;
+        return slot;
+    }
+    TypedComponents& TypedList(size_t typeSlot, void* (*as)(Component&)) const;
 
     GameObject& NewObject(std::string name, Transform* parent, bool staged);
     void Place(GameObject& object, SceneId scene);
@@ -186,6 +226,9 @@ private:
     std::vector<uint32_t> freeComponentSlots_;
     std::vector<GameObject*> roots_;                 // placed root objects, hierarchy order
     std::vector<Component*> components_;             // creation order; null where destroyed
+    uint64_t componentsVersion_ = 1;                 // changes whenever a component comes or goes
+    mutable std::vector<TypedComponents> typed_;     // by TypeSlot
+    static inline std::atomic<size_t> nextTypeSlot_{0};
     std::vector<Component*> firstFrameQueue_;
     std::vector<SlotId> destroyObjects_;
     std::vector<SlotId> destroyComponents_;

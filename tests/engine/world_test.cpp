@@ -168,6 +168,56 @@ TEST(Destruction, ComponentAloneLeavesItsObject) {
     EXPECT_EQ(tw->ObjectCount(), 1u);
 }
 
+// The typed walk must see exactly what a full walk with a type check sees, in the same order, as
+// components come and go between walks and during one.
+TEST(ComponentsOfAType, MatchAFullWalkAsComponentsComeAndGo) {
+    struct Base : Component {};
+    struct Derived : Base {};
+    struct Other : Component {};
+    test::TestWorld tw;
+    auto typed = [&] {
+        std::vector<const Base*> out;
+        tw->ForEachComponentOf<Base>([&](Base& b) { out.push_back(&b); });
+        return out;
+    };
+    auto full = [&] {
+        std::vector<const Base*> out;
+        tw->ForEachComponent([&](Component& c) {
+            if (auto* b = dynamic_cast<Base*>(&c)) out.push_back(b);
+        });
+        return out;
+    };
+    GameObject& a = tw.Create("a");
+    Base& first = a.AddComponent<Base>();
+    a.AddComponent<Other>();
+    Derived& second = tw.Create("b").AddComponent<Derived>();
+    EXPECT_EQ(typed(), (std::vector<const Base*>{&first, &second}));
+
+    GameObject& c = tw.Create("c");
+    Base& third = c.AddComponent<Derived>();
+    EXPECT_EQ(typed(), full());
+    tw->Destroy(first);  // skipped at once, gone at the frame's end
+    EXPECT_EQ(typed(), (std::vector<const Base*>{&second, &third}));
+    tw.Frames(1);
+    EXPECT_EQ(typed(), full());
+
+    // Destroying and adding during a walk, and walking the same type inside it.
+    int visits = 0, inner = 0;
+    tw->ForEachComponentOf<Base>([&](Base& b) {
+        ++visits;
+        if (&b == &second) {
+            tw->Destroy(c);
+            tw.Create("d").AddComponent<Base>();  // not visited by this walk, as in a full one
+            tw->ForEachComponentOf<Base>([&](Base&) { ++inner; });
+        }
+    });
+    EXPECT_EQ(visits, 2);
+    EXPECT_EQ(inner, 3);  // second, third (destroyed at the frame's end) and the new one
+    tw.Frames(1);
+    EXPECT_EQ(typed(), full());
+    EXPECT_EQ(typed().size(), 2u);
+}
+
 TEST(Transform, ReparentingKeepsTheWorldPosition) {
     test::TestWorld tw;
     GameObject& pan = tw.Create("pan");
