@@ -319,9 +319,10 @@ void BM_Window_SoftwareFrames(benchmark::State& state) {
             Launch(Game({"--scene", scene, "--seconds", "5", "--data-dir", data.string(), "--frame-log", log.string()}),
                    env);
             std::vector<Frame> frames = ReadFrames(log);
-            // Past its first second: the scene as it plays, not as it loads.
+            // Past its first second and before the next scene comes in: the scene as it plays, not as
+            // it or its successor loads (a switch is what the autoplay frame times measure).
             std::vector<double> cpu;
-            for (size_t i = 60; i < frames.size(); ++i) cpu.push_back(frames[i].cpuMs);
+            for (size_t i = 60; i < frames.size() && frames[i].scene == scene; ++i) cpu.push_back(frames[i].cpuMs);
             if (cpu.empty()) {
                 state.SkipWithError("too few frames");
                 return;

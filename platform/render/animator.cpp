@@ -125,6 +125,13 @@ Vec3 Animator::ScaleAhead(const GameObject& target) const {
     return most;
 }
 
+bool Animator::TurnsAhead(const GameObject& target) const {
+    if (!current_ || !playing_) return false;
+    for (size_t i = 0; i < current_->tracks.size() && i < trackTargets_.size(); ++i)
+        if (current_->tracks[i].property == AnimatedProperty::Rotation && trackTargets_[i].get() == &target) return true;
+    return false;
+}
+
 void Animator::Sample(float t) {
     const AnimationClip& c = *current_;
     for (size_t i = 0; i < c.tracks.size(); ++i) {

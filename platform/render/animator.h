@@ -42,6 +42,8 @@ public:
     // The largest local scale the clip being played gives `target` (this object or a child it
     // animates), axis by axis; zero when it does not animate its scale.
     Vec3 ScaleAhead(const GameObject& target) const;
+    // Whether the clip being played turns `target`.
+    bool TurnsAhead(const GameObject& target) const;
 
     void OnCreate() override;
     void OnEnable() override;

@@ -52,6 +52,9 @@ public:
     void DrawLines(std::span<const Vec2> points, Color color) override;
     bool ReadPixels(const PixelRect& rect, Image& out) override;
     const Renderer& textureOwner() const override { return target_ ? target_->textureOwner() : *this; }
+    float DetailFor(const Vec2 (&corners)[4], bool turning) const override {
+        return target_ ? target_->DetailFor(corners, turning) : 1;
+    }
 
 private:
     enum class Kind : uint8_t { Geometry, Lines };

@@ -53,6 +53,16 @@ float PictureTexture::GrowthAhead(const GameObject& object) {
     return std::min(growth, kMostGrowth);
 }
 
+bool PictureTexture::TurnsAhead(const GameObject& object) {
+    const GameObject* chain[kDeepest];
+    int n = 0;
+    for (const Transform* t = &object.transform(); t && n < kDeepest; t = t->parent()) chain[n++] = &t->gameObject();
+    for (int i = 0; i < n; ++i)
+        for (int j = i; j < n; ++j)  // an animator on it or above it may turn it by path
+            if (const Animator* a = chain[j]->GetComponent<Animator>(); a && a->TurnsAhead(*chain[i])) return true;
+    return false;
+}
+
 const Texture* PictureTexture::Get(DrawContext& ctx, const std::string& path, Vec2 pixels, const GameObject* animated) {
     if (path != path_) {
         Reset();

@@ -41,6 +41,8 @@ public:
     // How much larger than now the running scale animations of `object` and its parents will
     // draw it (at least 1).
     static float GrowthAhead(const GameObject& object);
+    // Whether running animations turn `object` or a parent of it.
+    static bool TurnsAhead(const GameObject& object);
 
 private:
     Fit fit_;

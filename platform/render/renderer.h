@@ -149,6 +149,10 @@ public:
     // pixels, so that it draws the same pixels wherever within a pixel it lies; frames compare
     // such quads by the pixels they land on.
     virtual bool CopiesToWholePixels(const Texture& /*texture*/, const Vertex (&/*quad*/)[4]) const { return false; }
+    // The share of its on-screen size a picture drawn over these output corners (DrawList order)
+    // needs in its raster: 1, or less where the renderer draws such a quad at a lower resolution.
+    // `turning`: its animations turn it, though it may stand upright this frame.
+    virtual float DetailFor(const Vec2 (&/*corners*/)[4], bool /*turning*/) const { return 1; }
     // The renderer whose textures this one makes and draws (itself, unless it passes them on).
     virtual const Renderer& textureOwner() const { return *this; }
 

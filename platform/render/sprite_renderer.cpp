@@ -102,7 +102,10 @@ void SpriteRenderer::Draw(DrawContext& ctx) {
     const float k = ctx.view.PixelsPerUnit();
     const Vec2 pixels{Vec2::Distance(c[0], c[1]) * k, Vec2::Distance(c[1], c[2]) * k};
     RefreshImageInfo();
-    const Texture* texture = picture_.Get(ctx, image, pixels, &gameObject());
+    const Vec2 corners[4] = {ctx.view.WorldToPixel(c[3]), ctx.view.WorldToPixel(c[2]), ctx.view.WorldToPixel(c[1]),
+                             ctx.view.WorldToPixel(c[0])};
+    const float detail = ctx.renderer.DetailFor(corners, PictureTexture::TurnsAhead(gameObject()));
+    const Texture* texture = picture_.Get(ctx, image, pixels * detail, &gameObject());
     if (!texture) return;  // missing (reported by the library) or still being made
 
     const Rgba8 tint = ToRgba8(color);
@@ -110,10 +113,10 @@ void SpriteRenderer::Draw(DrawContext& ctx) {
     if (flipX) std::swap(u0, u1);
     if (flipY) std::swap(v0, v1);
     // Corners as the list wants them: top-left, top-right, bottom-right, bottom-left.
-    const Vertex quad[4] = {{ctx.view.WorldToPixel(c[3]), tint, {u0, v0}},
-                            {ctx.view.WorldToPixel(c[2]), tint, {u1, v0}},
-                            {ctx.view.WorldToPixel(c[1]), tint, {u1, v1}},
-                            {ctx.view.WorldToPixel(c[0]), tint, {u0, v1}}};
+    const Vertex quad[4] = {{corners[0], tint, {u0, v0}},
+                            {corners[1], tint, {u1, v0}},
+                            {corners[2], tint, {u1, v1}},
+                            {corners[3], tint, {u0, v1}}};
     ctx.list.AddQuad(texture, quad);
 }
 

@@ -50,16 +50,16 @@ SDL_BlendMode ToSdl(BlendMode b) {
     return SDL_BLENDMODE_BLEND;
 }
 
-// A quad turned off the axes that covers a quarter of the output or more (a full-screen sprite
-// that rotates): drawn at half resolution in software.
-bool TurnedOverMuchOfTheOutput(const Vertex (&q)[4], int width, int height) {
-    const Vec2 e1 = q[1].position - q[0].position, e2 = q[3].position - q[0].position;
+// A quad turned off the axes (or `turning`) that covers a quarter of the output or more (a
+// full-screen sprite that rotates): drawn at half resolution in software.
+bool TurnedOverMuchOfTheOutput(const Vec2 (&q)[4], int width, int height, bool turning = false) {
+    const Vec2 e1 = q[1] - q[0], e2 = q[3] - q[0];
     const bool upright = (std::abs(e1.y) < 1e-3f && std::abs(e2.x) < 1e-3f) || (std::abs(e1.x) < 1e-3f && std::abs(e2.y) < 1e-3f);
-    if (upright) return false;
-    float x0 = q[0].position.x, x1 = x0, y0 = q[0].position.y, y1 = y0;
-    for (const Vertex& v : q) {
-        x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
-        y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+    if (upright && !turning) return false;
+    float x0 = q[0].x, x1 = x0, y0 = q[0].y, y1 = y0;
+    for (const Vec2& v : q) {
+        x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
+        y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
     }
     const float w = std::min(x1, static_cast<float>(width)) - std::max(x0, 0.0f);
     const float h = std::min(y1, static_cast<float>(height)) - std::max(y0, 0.0f);
@@ -224,7 +224,8 @@ bool SdlRenderer::Blit(SDL_Texture* t, const Vertex* q, BlendMode blend) {
                           textureFormat_ == SDL_PIXELFORMAT_ABGR8888};
     const PixelRect clip = clipped_ ? clip_ : PixelRect{0, 0, target->w, target->h};
     const Vertex quad[4] = {q[0], q[1], q[2], q[3]};
-    if (blend == BlendMode::Blend && TurnedOverMuchOfTheOutput(quad, target->w, target->h))
+    const Vec2 corners[4] = {quad[0].position, quad[1].position, quad[2].position, quad[3].position};
+    if (blend == BlendMode::Blend && TurnedOverMuchOfTheOutput(corners, target->w, target->h))
         BlitQuadHalf(to, clip, from, quad, layer_);
     else
         BlitQuad(to, clip, from, quad, blend);
@@ -277,6 +278,11 @@ bool AsCopy(const Vertex* q, PixelSize size, QuadCopy& out) {
 }
 
 }  // namespace
+
+float SdlRenderer::DetailFor(const Vec2 (&corners)[4], bool turning) const {
+    const SDL_Surface* target = ownBlits_ ? TargetSurface() : nullptr;
+    return target && TurnedOverMuchOfTheOutput(corners, target->w, target->h, turning) ? 0.5f : 1.0f;
+}
 
 bool SdlRenderer::CopiesToWholePixels(const Texture& texture, const Vertex (&quad)[4]) const {
     QuadCopy c;
@@ -385,6 +391,7 @@ bool SdlRenderer::FillQuads(std::span<const Vertex> vertices, std::span<const in
             return false;
     }
     SDL_SetRenderDrawBlendMode(device_->renderer, ToSdl(blend));
+    SDL_Surface* target = ownBlits_ && !SDL_GetRenderTarget(device_->renderer) ? TargetSurface() : nullptr;
     for (size_t i = 0; i < indices.size(); i += 6) {
         const Vertex* q = &vertices[static_cast<size_t>(indices[i])];
         const float x0 = std::min(q[0].position.x, q[2].position.x), x1 = std::max(q[0].position.x, q[2].position.x);
@@ -392,7 +399,21 @@ bool SdlRenderer::FillQuads(std::span<const Vertex> vertices, std::span<const in
         // Whole pixels, the ones whose centres it covers, as the triangles would.
         const int px0 = static_cast<int>(std::lround(x0)), py0 = static_cast<int>(std::lround(y0));
         const SDL_Rect r{px0, py0, static_cast<int>(std::lround(x1)) - px0, static_cast<int>(std::lround(y1)) - py0};
-        SDL_SetRenderDrawColor(device_->renderer, q[0].color.r, q[0].color.g, q[0].color.b, q[0].color.a);
+        const Rgba8 c = q[0].color;
+        if (target && blend == BlendMode::Blend && c.a > 0 && c.a < 255) {
+            // A veil: blended by our own fill, straight into the target.
+            const PixelRect bounds = clipped_ ? clip_ : PixelRect{0, 0, target->w, target->h};
+            const int fx0 = std::max({r.x, bounds.x, 0}), fy0 = std::max({r.y, bounds.y, 0});
+            const int fx1 = std::min({r.x + r.w, bounds.x + bounds.width, target->w});
+            const int fy1 = std::min({r.y + r.h, bounds.y + bounds.height, target->h});
+            if (fx0 >= fx1 || fy0 >= fy1) continue;
+            SDL_RenderFlush(device_->renderer);  // what is queued lands first
+            const uint32_t colour = (SDL_MapRGB(target->format, c.r, c.g, c.b) & 0x00ffffffu) | uint32_t(c.a) << 24;
+            BlendFill({static_cast<uint32_t*>(target->pixels), target->w, target->h, target->pitch},
+                      {fx0, fy0, fx1 - fx0, fy1 - fy0}, colour);
+            continue;
+        }
+        SDL_SetRenderDrawColor(device_->renderer, c.r, c.g, c.b, c.a);
         SDL_RenderFillRect(device_->renderer, &r);
     }
     return true;

@@ -59,6 +59,8 @@ public:
     bool KeepFrames();
     bool KeepsFrame() const override { return keeping_; }
     bool CopiesToWholePixels(const Texture& texture, const Vertex (&quad)[4]) const override;
+    // A big turning quad is drawn at half resolution in software: its picture needs no more.
+    float DetailFor(const Vec2 (&corners)[4], bool turning) const override;
     void FrameDrawn(bool all, std::span<const PixelRect> changed) override;
     // Follows a window that was resized: a kept picture of the old size is dropped.
     void FollowWindowSize();

@@ -40,6 +40,12 @@ inline void Premultiply(uint32_t p, uint32_t& lo, uint32_t& hi) {
     hi = Scale255((p >> 8) & 0xff, a) | (a << 16);
 }
 
+// A premultiplied colour over pixel d: inv is 255 less the colour's alpha.
+inline uint32_t Over(uint32_t d, uint32_t pre, uint32_t inv) {
+    return (((pre & kLanes) + Scale255(d & kLanes, inv)) & kLanes) |
+           ((((pre >> 8) & kLanes) + Scale255((d >> 8) & kLanes, inv)) & kLanes) << 8;
+}
+
 inline uint32_t Lerp(uint32_t x, uint32_t y, uint32_t f) { return ((x * (256 - f) + y * f) >> 8) & kLanes; }
 
 inline const uint32_t* Row(const BlitSource& s, int y) {
@@ -239,6 +245,110 @@ RowFn PickRow(bool tinted, bool smooth) {
     return smooth ? BlitRow<kBlend, false, true> : BlitRow<kBlend, false, false>;
 }
 
+// The half-resolution layer's filter. Both passes have a one-pixel form and an eight-pixel one
+// with the same sums, so a pixel comes out alike whichever draws it (and whatever the clip).
+
+// 3/4 of x and 1/4 of y, per 16-bit channel.
+inline uint16_t Quarter(uint32_t x, uint32_t y) { return static_cast<uint16_t>((x * 192 + y * 64) >> 8); }
+
+// Layer pixels of two rows (the nearer first) into `out`, four 16-bit channels a pixel.
+void DownRowOne(const uint32_t* main, const uint32_t* other, int n, uint16_t* out) {
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < 4; ++c) out[i * 4 + c] = Quarter((main[i] >> (8 * c)) & 0xff, (other[i] >> (8 * c)) & 0xff);
+}
+
+// One target pixel from the down-filtered layer pixel k and its neighbour (k - 1 or k + 1), laid
+// over what is there.
+inline void AcrossOne(const uint16_t* down, int k, int side, uint32_t& px) {
+    uint32_t v[4];
+    for (int c = 0; c < 4; ++c) v[c] = Quarter(down[k * 4 + c], down[side * 4 + c]);
+    if ((v[0] | v[1] | v[2] | v[3]) == 0) return;
+    const uint32_t inv = 255 - v[3];
+    uint32_t out = 0;
+    for (int c = 0; c < 4; ++c) out |= (v[c] + Scale255((px >> (8 * c)) & 0xff, inv)) << (8 * c);
+    px = out;
+}
+
+#if defined(__x86_64__)
+WS_AVX2 void DownRow8(const uint32_t* main, const uint32_t* other, int n, uint16_t* out) {
+    int i = 0;
+    const __m256i three = _mm256_set1_epi16(192), one = _mm256_set1_epi16(64);
+    for (; i + 4 <= n; i += 4) {
+        const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(main + i)));
+        const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(other + i)));
+        const __m256i v = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, three), _mm256_mullo_epi16(b, one)), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 4), v);
+    }
+    DownRowOne(main + i, other + i, n - i, out + i * 4);
+}
+
+// Eight target pixels from layer pixels k - 1 .. k + 4 (target pixel 2m takes k + m and its left
+// neighbour, 2m + 1 the same and its right one).
+WS_AVX2 void Across8(const uint16_t* down, int k, uint32_t* px) {
+    const __m256i three = _mm256_set1_epi16(192), one = _mm256_set1_epi16(64);
+    const auto* at = reinterpret_cast<const __m256i*>(down + k * 4);  // four pixels a load
+    const __m256i mid = _mm256_mullo_epi16(_mm256_loadu_si256(at), three);
+    const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(down + (k - 1) * 4));
+    const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(down + (k + 1) * 4));
+    const __m256i even = _mm256_srli_epi16(_mm256_add_epi16(mid, _mm256_mullo_epi16(left, one)), 8);
+    const __m256i odd = _mm256_srli_epi16(_mm256_add_epi16(mid, _mm256_mullo_epi16(right, one)), 8);
+    const __m256i lo = _mm256_unpacklo_epi64(even, odd), hi = _mm256_unpackhi_epi64(even, odd);
+    const __m256i src[2] = {_mm256_permute2x128_si256(lo, hi, 0x20), _mm256_permute2x128_si256(lo, hi, 0x31)};
+    __m256i result[2];
+    for (int h = 0; h < 2; ++h) {
+        const __m256i dst = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 4 * h)));
+        const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), AlphaOf(src[h]));
+        result[h] = _mm256_add_epi16(src[h], Div255(_mm256_mullo_epi16(dst, inv)));
+    }
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(result[0], result[1]), _MM_SHUFFLE(3, 1, 2, 0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(px), packed);
+}
+#endif
+
+void DownRow(const uint32_t* main, const uint32_t* other, int n, uint16_t* out) {
+#if defined(__x86_64__)
+    if (HasAvx2()) return DownRow8(main, other, n, out);
+#endif
+    DownRowOne(main, other, n, out);
+}
+
+// Target columns [x0, x1) of one row; `down` holds layer columns from iFrom on.
+void AcrossRow(const uint16_t* down, int iFrom, int ox, int x0, int x1, uint32_t* row) {
+    int x = x0;
+    auto one = [&](int at) {
+        const int i = (at - ox) >> 1, side = (at - ox) & 1 ? i + 1 : i - 1;
+        AcrossOne(down, i - iFrom, side - iFrom, row[at]);
+    };
+#if defined(__x86_64__)
+    if (HasAvx2()) {
+        if ((x - ox) & 1) one(x++);  // chunks start on a layer pixel's first target pixel
+        for (; x + 8 <= x1; x += 8) Across8(down, ((x - ox) >> 1) - iFrom, row + x);
+    }
+#endif
+    for (; x < x1; ++x) one(x);
+}
+
+#if defined(__x86_64__)
+// `pre`: the colour premultiplied, one 16-bit lane a channel; `inv`: 255 less its alpha, in every lane.
+WS_AVX2 void BlendFill4(uint32_t* px, int n, uint32_t pre, uint32_t inv) {
+    const __m256i colour = _mm256_cvtepu8_epi16(_mm_set1_epi32(static_cast<int>(pre)));
+    const __m256i k = _mm256_set1_epi16(static_cast<int16_t>(inv));
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        auto* at = reinterpret_cast<__m128i*>(px + x);
+        const __m256i dst = _mm256_cvtepu8_epi16(_mm_loadu_si128(at));
+        const __m256i out = _mm256_add_epi16(colour, Div255(_mm256_mullo_epi16(dst, k)));
+        _mm_storeu_si128(at, _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(out, out), _MM_SHUFFLE(3, 1, 2, 0))));
+    }
+    for (; x < n; ++x) px[x] = Over(px[x], pre, inv);
+}
+#endif
+
+std::vector<uint16_t>& HalfScratch() {
+    thread_local std::vector<uint16_t> rows;
+    return rows;
+}
+
 }  // namespace
 
 void BlitQuad(const BlitTarget& target, const PixelRect& clip, const BlitSource& source, const Vertex (&q)[4],
@@ -341,26 +451,37 @@ void BlitQuadHalf(const BlitTarget& target, const PixelRect& clip, const BlitSou
     }
     BlitQuad({layer.data(), lw, lh, lw * 4}, {0, 0, lw, lh}, source, half, BlendMode::Blend);
 
-    // Each target pixel from the four layer pixels around its centre: weights of a quarter and
-    // three quarters either way, on the premultiplied colours.
-    auto at = [&](int i, int j) { return layer[static_cast<size_t>(j) * static_cast<size_t>(lw) + static_cast<size_t>(i)]; };
+    // Each target pixel from the four layer pixels around its centre, a quarter and three quarters
+    // either way on the premultiplied colours: down first (a row of layer pixels, kept at 16 bits a
+    // channel), then across.
+    const int iFrom = ((x0 - ox) >> 1) - 1, iTo = ((x1 - 1 - ox) >> 1) + 1;  // the layer columns read
+    std::vector<uint16_t>& down = HalfScratch();
+    down.resize(static_cast<size_t>(iTo - iFrom + 1) * 4 + 16);
     for (int y = y0; y < y1; ++y) {
         const int j = (y - oy) >> 1, near = (y - oy) & 1 ? j + 1 : j - 1;
+        const uint32_t* main = layer.data() + static_cast<size_t>(j) * static_cast<size_t>(lw);
+        const uint32_t* other = layer.data() + static_cast<size_t>(near) * static_cast<size_t>(lw);
+        DownRow(main + iFrom, other + iFrom, iTo - iFrom + 1, down.data());
         uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target.pixels) +
                                                     static_cast<size_t>(y) * static_cast<size_t>(target.pitch));
-        for (int x = x0; x < x1; ++x) {
-            const int i = (x - ox) >> 1, side = (x - ox) & 1 ? i + 1 : i - 1;
-            const uint32_t a = at(i, j), b = at(side, j), c = at(i, near), d = at(side, near);
-            if ((a | b | c | d) == 0) continue;
-            const uint32_t lo = Lerp(Lerp(a & kLanes, b & kLanes, 64), Lerp(c & kLanes, d & kLanes, 64), 64);
-            const uint32_t hi = Lerp(Lerp((a >> 8) & kLanes, (b >> 8) & kLanes, 64),
-                                     Lerp((c >> 8) & kLanes, (d >> 8) & kLanes, 64), 64);
-            const uint32_t sa = hi >> 16;
-            uint32_t& px = row[x];
-            const uint32_t olo = (lo + Scale255(px & kLanes, 255 - sa)) & kLanes;
-            const uint32_t ohi = (hi + Scale255((px >> 8) & kLanes, 255 - sa)) & kLanes;
-            px = olo | (ohi << 8);
+        AcrossRow(down.data(), iFrom, ox, x0, x1, row);
+    }
+}
+
+void BlendFill(const BlitTarget& target, const PixelRect& rect, uint32_t color) {
+    uint32_t lo, hi;
+    Premultiply(color, lo, hi);
+    const uint32_t pre = lo | hi << 8, inv = 255 - (color >> 24);
+    for (int y = rect.y; y < rect.y + rect.height; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target.pixels) +
+                                                    static_cast<size_t>(y) * static_cast<size_t>(target.pitch)) + rect.x;
+#if defined(__x86_64__)
+        if (HasAvx2()) {
+            BlendFill4(row, rect.width, pre, inv);
+            continue;
         }
+#endif
+        for (int x = 0; x < rect.width; ++x) row[x] = Over(row[x], pre, inv);
     }
 }
 

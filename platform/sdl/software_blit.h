@@ -43,4 +43,9 @@ void BlitQuad(const BlitTarget& target, const PixelRect& clip, const BlitSource&
 void BlitQuadHalf(const BlitTarget& target, const PixelRect& clip, const BlitSource& source, const Vertex (&quad)[4],
                   std::vector<uint32_t>& layer);
 
+// A flat colour laid over `rect` (already within the target) with alpha blending: `color` is a
+// pixel in the target's byte order, alpha in the top byte. SDL's blended fill takes a division a
+// channel; this one is the blend every other software draw here uses, four pixels at a time.
+void BlendFill(const BlitTarget& target, const PixelRect& rect, uint32_t color);
+
 }  // namespace ws

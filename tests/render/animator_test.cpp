@@ -7,6 +7,7 @@
 
 #include "platform/render/animation_clip.h"
 #include "platform/render/animator.h"
+#include "platform/render/recording_renderer.h"
 #include "platform/render/render_types.h"
 #include "platform/render/ui/image.h"
 #include "tests/render/render_fixture.h"
@@ -94,6 +95,38 @@ TEST_F(AnimatorTest, KeysAnimateNamedChildrenAndUiGraphics) {
     EXPECT_NEAR(lid.transform().localPosition().y, 1.0f, 0.04f);
     EXPECT_NEAR(lid.transform().localPosition().z, 0.5f, 0.02f);
     EXPECT_NEAR(pot.transform().localEulerAngles().z, 45, 1);
+}
+
+// A renderer that draws turning pictures at half resolution (as the software one does with big
+// ones) gets them rasterised at half their drawn size: here one turned by its parent's clip, from
+// the clip's first frame, when it still stands upright; a still one keeps its full size.
+TEST_F(AnimatorTest, APictureDrawnCoarserWhileItTurnsIsMadeSmaller) {
+    struct HalvesTurning : RecordingRenderer {
+        float DetailFor(const Vec2 (&)[4], bool turning) const override { return turning ? 0.5f : 1.0f; }
+    };
+    auto renderer = std::make_shared<HalvesTurning>();
+    fx.tw->Provide<Renderer>(renderer);
+    fx.WriteSprite("turning.svg", test::SquareSvg("#f2c94c"));
+    fx.WriteSprite("still.svg", test::SquareSvg("#c0392b"));
+    Clip("turn", R"({ "loop": true, "length": 4,
+        "tracks": [ { "property": "rotation", "keys": [ { "time": 0, "value": 0 }, { "time": 4, "value": -360 } ] } ] })");
+    GameObject& wheel = fx.tw.Create("Wheel");
+    fx.Sprite("Rays", "turning.svg", 3, &wheel);
+    fx.Sprite("Still", "still.svg", 3).gameObject().transform().SetPosition({4, 0, 0});
+    Animate(wheel, "turn");
+    for (int frame = 0; frame < 6; ++frame) {
+        renderer->Reset();
+        fx.tw.Frames(1);
+        ASSERT_EQ(renderer->batches().size(), 2u) << frame;
+        int turning = 0, still = 0;
+        for (const auto& batch : renderer->batches()) {
+            ASSERT_NE(batch.texture, nullptr);
+            const int side = batch.texture->size().width;
+            (side < 150 ? turning : still) = side;  // 3 units at 72 pixels a unit: 216 drawn
+        }
+        EXPECT_EQ(still, 216) << frame;
+        EXPECT_EQ(turning, 108) << frame;
+    }
 }
 
 TEST_F(AnimatorTest, EventsFireEachTimeThePlayPassesThem) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -418,6 +419,34 @@ TEST(PartialFramePixels, AreThoseOfTheWholeFrame) {
         }
         tw.Frames(1);
         EXPECT_EQ(differing(), 0) << "step " << step;
+    }
+}
+
+// The software renderer draws a quad that turns over a quarter of its output or more at half
+// resolution, so only such a quad's picture may be made at half its drawn size.
+TEST(SoftwareDetail, OnlyABigTurningQuadIsDrawnAtHalfResolution) {
+    auto renderer = MakeOffscreenRenderer({320, 180}, nullptr);
+    ASSERT_NE(renderer, nullptr);
+    auto square = [](Vec2 centre, float half, float degrees) {
+        const float c = std::cos(degrees * kDegToRad) * half, s = std::sin(degrees * kDegToRad) * half;
+        return std::array<Vec2, 4>{centre + Vec2{-c + s, -s - c}, centre + Vec2{c + s, s - c},
+                                   centre + Vec2{c - s, s + c}, centre + Vec2{-c - s, -s + c}};
+    };
+    const struct {
+        const char* what;
+        std::array<Vec2, 4> corners;
+        bool turning;
+        float detail;
+    } cases[] = {
+        {"a big upright backdrop", square({160, 90}, 200, 0), false, 1.0f},
+        {"the same in a turning clip", square({160, 90}, 200, 0), true, 0.5f},
+        {"a big turned one", square({160, 90}, 200, 10), false, 0.5f},
+        {"a small turned one", square({60, 60}, 30, 10), true, 1.0f},
+        {"a big one turned off the output", square({900, 90}, 200, 10), false, 1.0f},
+    };
+    for (const auto& c : cases) {
+        const Vec2 corners[4] = {c.corners[0], c.corners[1], c.corners[2], c.corners[3]};
+        EXPECT_EQ(renderer->DetailFor(corners, c.turning), c.detail) << c.what;
     }
 }
 

@@ -207,5 +207,32 @@ TEST(SoftwareBlit, APixelIsTheSameWhateverTheClip) {
     }
 }
 
+// A veil over a row of varied pixels: each channel is the colour over the pixel by its alpha
+// (within a step of rounding), alpha adds up as it does for pictures, the row's four-pixel chunks
+// and its odd tail agree, and nothing outside the rectangle is touched.
+TEST(SoftwareBlit, ABlendedFillIsTheColourOverEachPixel) {
+    constexpr int kW = 29, kH = 3;
+    std::vector<uint32_t> pixels(kW * kH);
+    for (int i = 0; i < kW * kH; ++i)
+        pixels[i] = static_cast<uint32_t>(i * 37 % 256) | static_cast<uint32_t>(i * 91 % 256) << 8 |
+                    static_cast<uint32_t>(255 - i * 13 % 256) << 16 | (i % 2 ? 0xffu : 0x40u) << 24;
+    const std::vector<uint32_t> before = pixels;
+    const uint32_t colour = 0xd8c9e7f6u;  // alpha 216
+    BlendFill({pixels.data(), kW, kH, kW * 4}, {2, 1, kW - 3, 1}, colour);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const uint32_t was = before[y * kW + x], now = pixels[y * kW + x];
+            if (y != 1 || x < 2 || x == kW - 1) {
+                EXPECT_EQ(now, was) << x << "," << y;
+                continue;
+            }
+            for (int c = 0; c < 3; ++c) {
+                const double a = 216 / 255.0, src = (colour >> (8 * c)) & 0xff, dst = (was >> (8 * c)) & 0xff;
+                EXPECT_NEAR(static_cast<double>((now >> (8 * c)) & 0xff), src * a + dst * (1 - a), 1.0) << x << " c" << c;
+            }
+            EXPECT_NEAR(static_cast<double>(now >> 24), 216 + (was >> 24) * (1 - 216 / 255.0), 1.0) << x;
+        }
+}
+
 }  // namespace
 }  // namespace ws

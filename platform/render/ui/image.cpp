@@ -37,7 +37,11 @@ void Image::DrawUi(DrawContext& ctx, const UiFrame& frame) {
         UiFrame sized = frame;
         sized.rect = r;
         const PixelSize extent = sized.PixelExtent();
-        texture = picture_.Get(ctx, sprite, {static_cast<float>(extent.width), static_cast<float>(extent.height)},
+        // Corners in DrawList order: top-left, top-right, bottom-right, bottom-left.
+        const Vec2 corners[4] = {frame.Pixel(r.x, r.y + r.height), frame.Pixel(r.x + r.width, r.y + r.height),
+                                 frame.Pixel(r.x + r.width, r.y), frame.Pixel(r.x, r.y)};
+        const float detail = ctx.renderer.DetailFor(corners, PictureTexture::TurnsAhead(gameObject()));
+        texture = picture_.Get(ctx, sprite, Vec2{static_cast<float>(extent.width), static_cast<float>(extent.height)} * detail,
                                &gameObject());
         if (!texture) return;  // a missing picture is reported by the library; draw nothing
     }
