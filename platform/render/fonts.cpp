@@ -70,13 +70,13 @@ int Fonts::PixelSizeFor(float onScreen) {
     return pixelSize;
 }
 
-int GlyphSize::For(float onScreen, uint64_t frame) {
+int GlyphSize::For(float onScreen, uint64_t frame, float growthAhead) {
     constexpr int kSteadyFrames = 3;
     const int exact = std::clamp(static_cast<int>(std::lround(onScreen)), 1, 512);
     if (frame != frame_ || exact != exact_) steady_ = exact == exact_ ? steady_ + 1 : 0;
     exact_ = exact;
     frame_ = frame;
-    return steady_ >= kSteadyFrames ? exact : Fonts::PixelSizeFor(onScreen);
+    return steady_ >= kSteadyFrames ? exact : Fonts::PixelSizeFor(onScreen * std::max(1.0f, growthAhead));
 }
 
 Fonts::Face* Fonts::FaceOf(std::string_view font, int pixelSize) {

@@ -62,12 +62,13 @@ struct TextPlacement {
 };
 
 // The glyph size one piece of text is drawn at from frame to frame: exactly its size on screen
-// while that holds still (its glyphs then land pixel for pixel), snapped to Fonts' steps while
-// it changes (a zoom or a pulse does not make a font face per pixel).
+// while that holds still (its glyphs then land pixel for pixel); while it changes, the largest
+// size its running animations will draw it at (`growthAhead` times now), snapped to Fonts' steps,
+// so that a pop-in or a pulse draws with one face scaled rather than a font face per size.
 class GlyphSize {
 public:
     // `frame` is the world's: text drawn twice in a frame (a capture) counts it once.
-    int For(float onScreen, uint64_t frame);
+    int For(float onScreen, uint64_t frame, float growthAhead = 1);
 
 private:
     int exact_ = 0;

@@ -5,6 +5,7 @@
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
+#include "platform/render/picture_texture.h"
 
 namespace ws {
 
@@ -76,7 +77,8 @@ void TextLabel::Draw(DrawContext& ctx) {
     if (!ctx.fonts) return;
     const Affine& m = transform().LocalToWorld();
     // Glyphs at the pixel size the text has on screen (its height under the transform).
-    const int pixelSize = glyphSize_.For(m.ApplyVector({0, size, 0}).xy().Length() * ctx.view.PixelsPerUnit(), ctx.frame);
+    const int pixelSize = glyphSize_.For(m.ApplyVector({0, size, 0}).xy().Length() * ctx.view.PixelsPerUnit(), ctx.frame,
+                                         PictureTexture::GrowthAhead(gameObject()));
     Vec2 box;
     float k = 0;
     if (!Layout(*ctx.fonts, pixelSize, box, k)) return;

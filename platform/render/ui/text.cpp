@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/render/picture_texture.h"
+
 namespace ws::ui {
 
 void Text::Describe(TypeInfo<Text>& t) {
@@ -17,7 +19,7 @@ void Text::DrawUi(DrawContext& ctx, const UiFrame& frame) {
     if (!ctx.fonts || text.empty() || fontSize <= 0) return;
     // Pixels per canvas unit along the element's vertical, which is what a glyph's size follows.
     const float unitPixels = frame.toPixels.ApplyVector({0, 1, 0}).Length();
-    const int pixelSize = glyphSize_.For(fontSize * unitPixels, ctx.frame);
+    const int pixelSize = glyphSize_.For(fontSize * unitPixels, ctx.frame, PictureTexture::GrowthAhead(gameObject()));
     const int column = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
 
     TextStyle style;
