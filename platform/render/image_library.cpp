@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <optional>
+#include <sstream>
 
 namespace ws {
 
@@ -212,13 +213,28 @@ TexturePtr ImageLibrary::Keep(Renderer& renderer, const RasterKey& key, const Ma
 
 TexturePtr ImageLibrary::Texture(Renderer& renderer, std::string_view spritePath, PixelSize pixels, bool urgent,
                                   bool exact) {
+    PixelRect whole;
+    return Texture(renderer, spritePath, pixels, urgent, exact, whole);
+}
+
+TexturePtr ImageLibrary::Texture(Renderer& renderer, std::string_view spritePath, PixelSize pixels, bool urgent,
+                                  bool exact, PixelRect& crop) {
     Source* s = SourceOf(spritePath);
+    const PixelRect asked = crop;
+    crop = {};
     if (!s) return nullptr;
     if (!codec_) {
         s->failed = true;  // nothing can decode it; said nowhere, as there is nothing to say
         return nullptr;
     }
-    const RasterKey key = KeyOf(*s, pixels, exact);
+    RasterKey key = KeyOf(*s, pixels, exact);
+    if (asked.width > 0 && asked.height > 0 && s->header.format == ImageFormat::Svg && key.size == pixels) {
+        const int x0 = std::clamp(asked.x, 0, pixels.width - 1), y0 = std::clamp(asked.y, 0, pixels.height - 1);
+        const int x1 = std::clamp(asked.x + asked.width, x0 + 1, pixels.width);
+        const int y1 = std::clamp(asked.y + asked.height, y0 + 1, pixels.height);
+        if (x1 - x0 < pixels.width || y1 - y0 < pixels.height) key.crop = {x0, y0, x1 - x0, y1 - y0};
+    }
+    crop = key.crop;
     Note(spritePath, key);
     if (auto it = byKey_.find(key); it != byKey_.end() && it->second->renderer == &renderer.textureOwner()) {
         entries_.splice(entries_.begin(), entries_, it->second);
@@ -296,8 +312,8 @@ void ImageLibrary::Trim() {
 void ImageLibrary::Note(std::string_view spritePath, const RasterKey& key) {
     if (settled_ || sceneKey_.empty()) return;
     for (const ScenePicture& p : noted_)
-        if (p.size == key.size && p.path == spritePath) return;
-    noted_.push_back({std::string(spritePath), key.size});
+        if (p.size == key.size && p.crop == key.crop && p.path == spritePath) return;
+    noted_.push_back({std::string(spritePath), key.size, key.crop});
 }
 
 std::filesystem::path ImageLibrary::SceneListPath(const std::string& sceneKey) const {
@@ -320,7 +336,12 @@ void ImageLibrary::SceneStarted(std::string_view scene, PixelSize output) {
                 std::filesystem::create_directories(file.parent_path(), ec);
                 {
                     std::ofstream out(temp, std::ios::trunc);
-                    for (const ScenePicture& p : known) out << p.path << '\t' << p.size.width << '\t' << p.size.height << '\n';
+                    for (const ScenePicture& p : known) {
+                        out << p.path << '\t' << p.size.width << '\t' << p.size.height;
+                        if (p.crop.width > 0)
+                            out << '\t' << p.crop.x << '\t' << p.crop.y << '\t' << p.crop.width << '\t' << p.crop.height;
+                        out << '\n';
+                    }
                 }
                 std::filesystem::rename(temp, file, ec);
                 if (ec) std::filesystem::remove(temp, ec);
@@ -342,12 +363,24 @@ void ImageLibrary::Warm(std::string_view scene, PixelSize output) {
     if (known == scenes_.end()) {
         std::vector<ScenePicture> list;
         if (!options_.cacheDir.empty()) {
+            // A line: the path, the raster's width and height, and the part kept (four numbers) if
+            // only a part is.
             std::ifstream in(SceneListPath(key));
-            std::string path;
-            ScenePicture p;
-            while (std::getline(in, path, '\t') && in >> p.size.width >> p.size.height) {
-                in.ignore(1);
-                p.path = path;
+            std::string line;
+            while (std::getline(in, line)) {
+                const size_t tab = line.find('\t');
+                if (tab == std::string::npos) continue;
+                ScenePicture p;
+                p.path = line.substr(0, tab);
+                std::istringstream numbers(line.substr(tab + 1));
+                if (!(numbers >> p.size.width >> p.size.height)) continue;
+                if (numbers >> p.crop.x >> p.crop.y >> p.crop.width >> p.crop.height) {
+                    if (p.crop.x < 0 || p.crop.y < 0 || p.crop.width <= 0 || p.crop.height <= 0 ||
+                        p.crop.x + p.crop.width > p.size.width || p.crop.y + p.crop.height > p.size.height)
+                        continue;
+                } else {
+                    p.crop = {};
+                }
                 if (p.size.width > 0 && p.size.height > 0 && p.size.width <= kMaxRasterSide &&
                     p.size.height <= kMaxRasterSide)
                     list.push_back(p);
@@ -359,7 +392,8 @@ void ImageLibrary::Warm(std::string_view scene, PixelSize output) {
     for (const ScenePicture& p : known->second) {
         Source* s = SourceOf(p.path, false);
         if (!s) continue;
-        const RasterKey k{s->hash, s->header.format == ImageFormat::Png ? KeyOf(*s, {}).size : p.size};
+        const bool png = s->header.format == ImageFormat::Png;
+        const RasterKey k{s->hash, png ? KeyOf(*s, {}).size : p.size, png ? PixelRect{} : p.crop};
         if (auto it = byKey_.find(k); it != byKey_.end()) {
             it->second->warm = true;
             continue;

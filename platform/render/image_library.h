@@ -62,6 +62,11 @@ public:
     // says the caller has nothing to show in its place.
     TexturePtr Texture(Renderer& renderer, std::string_view spritePath, PixelSize pixels, bool urgent = true,
                        bool exact = false);
+    // The same, keeping only the part `crop` (pixels of the raster at `pixels`) of an SVG made at
+    // exactly that size; `crop` comes back as the part the texture holds, or empty when it holds
+    // the whole picture (a PNG, or a size the largest raster could not take).
+    TexturePtr Texture(Renderer& renderer, std::string_view spritePath, PixelSize pixels, bool urgent, bool exact,
+                       PixelRect& crop);
     // Whether the picture cannot be had for good (missing, not an image, too large, failed to
     // decode): a null from Texture is then final, not a raster still being made.
     bool Unavailable(std::string_view spritePath);
@@ -152,6 +157,7 @@ private:
     struct ScenePicture {
         std::string path;
         PixelSize size;
+        PixelRect crop;
         bool operator==(const ScenePicture&) const = default;
     };
     std::string sceneKey_;  // the scene being drawn, and its output size

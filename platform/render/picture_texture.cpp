@@ -17,6 +17,26 @@ constexpr int kSteadyFrames = 3;        // a drawn size this many frames alike h
 constexpr float kTooSmall = 1.2f;       // drawn this much larger than its raster: ask for another
 constexpr float kMostGrowth = 16;       // never a raster more than this larger than it is drawn
 constexpr int kDeepest = 16;            // parents looked at for animations
+constexpr float kMostlyShown = 0.7f;    // a picture showing this share of its area is kept whole
+constexpr int kCropStep = 64;           // a kept part is rounded out to this many pixels
+
+// The part of a picture at `size` to keep when `shown` of it is on screen: empty for all of it.
+PixelRect CropFor(PixelSize size, const Rect& shown) {
+    if (shown.width * shown.height >= kMostlyShown) return {};
+    auto down = [](float v, int side) { return std::clamp(static_cast<int>(std::floor(v * side / kCropStep)) * kCropStep, 0, side); };
+    auto up = [](float v, int side) { return std::clamp(static_cast<int>(std::ceil(v * side / kCropStep)) * kCropStep, 0, side); };
+    const int x0 = down(shown.x, size.width), x1 = up(shown.x + shown.width, size.width);
+    const int y0 = down(shown.y, size.height), y1 = up(shown.y + shown.height, size.height);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool Holds(const PixelRect& held, PixelSize size, const Rect& shown) {
+    const float x0 = shown.x * size.width, x1 = (shown.x + shown.width) * size.width;
+    const float y0 = shown.y * size.height, y1 = (shown.y + shown.height) * size.height;
+    return x0 >= held.x - 0.01f && y0 >= held.y - 0.01f && x1 <= held.x + held.width + 0.01f &&
+           y1 <= held.y + held.height + 0.01f;
+}
 
 PixelSize Whole(Vec2 pixels) {
     return {std::max(1, static_cast<int>(std::ceil(pixels.x - 0.01f))),
@@ -28,6 +48,8 @@ void PictureTexture::Reset() {
     texture_.reset();
     path_.clear();
     lastWanted_ = {};
+    made_ = {};
+    held_ = {};
     lastFrame_ = ~uint64_t{0};
     steady_ = 0;
     failed_ = false;
@@ -63,7 +85,14 @@ bool PictureTexture::TurnsAhead(const GameObject& object) {
     return false;
 }
 
-const Texture* PictureTexture::Get(DrawContext& ctx, const std::string& path, Vec2 pixels, const GameObject* animated) {
+Rect PictureTexture::heldPart() const {
+    if (held_.width <= 0 || made_.width <= 0 || made_.height <= 0) return {0, 0, 1, 1};
+    const auto w = static_cast<float>(made_.width), h = static_cast<float>(made_.height);
+    return {held_.x / w, held_.y / h, held_.width / w, held_.height / h};
+}
+
+const Texture* PictureTexture::Get(DrawContext& ctx, const std::string& path, Vec2 pixels, const GameObject* animated,
+                                   const Rect* shown) {
     if (path != path_) {
         Reset();
         path_ = path;
@@ -83,24 +112,40 @@ const Texture* PictureTexture::Get(DrawContext& ctx, const std::string& path, Ve
     }
 
     const bool exact = fit_ == Fit::Exact;
+    const PixelRect crop = shown && exact && vector_ ? CropFor(wanted, *shown) : PixelRect{};
     PixelSize ask;
-    const PixelSize have = texture_ ? texture_->size() : PixelSize{};
+    PixelRect askCrop;
+    bool urgent = !texture_;
+    const PixelSize have = texture_ ? made_ : PixelSize{};
+    const bool part = held_.width > 0;
     if (!texture_ || wanted.width > have.width * kTooSmall || wanted.height > have.height * kTooSmall) {
         // Made once at the largest size its animations will draw it.
         const float growth = animated ? GrowthAhead(*animated) : 1.0f;
         ask = growth > 1 ? Whole(pixels * growth) : wanted;
+        if (growth <= 1) askCrop = crop;
+    } else if (const bool uncovered = part && (!shown || !Holds(held_, have, *shown)); uncovered || (part && have != wanted)) {
+        // The part kept no longer fits what shows: another at once, and before anything else
+        // when some of what shows is missing from it.
+        ask = wanted;
+        askCrop = crop;
+        urgent = uncovered;
     } else if (exact && steady_ >= kSteadyFrames && have != wanted) {
         ask = wanted;
+        askCrop = crop;
     } else if (!exact && steady_ >= kSteadyFrames && have.width > 2 * wanted.width && have.height > 2 * wanted.height) {
         ask = wanted;  // drawn far smaller for good: a smaller bucket
     }
     if (ask.width > 0) {
-        TexturePtr t = ctx.images.Texture(ctx.renderer, path, ask, !texture_, exact);
+        PixelRect held = askCrop;
+        TexturePtr t = ctx.images.Texture(ctx.renderer, path, ask, urgent, exact, held);
         if (t) {
+            made_ = held.width > 0 ? ask : t->size();
+            held_ = held;
             texture_ = std::move(t);
         } else if (ctx.images.Unavailable(path)) {
             failed_ = true;
             texture_.reset();
+            held_ = {};
         }
     }
     return texture_.get();

@@ -83,10 +83,14 @@ uint64_t RasterCache::Checksum(std::span<const uint8_t> bytes) {
     return h;
 }
 
-std::filesystem::path RasterCache::EntryPath(uint64_t sourceHash, PixelSize size) const {
-    char name[64];
-    std::snprintf(name, sizeof name, "%016llx-%dx%d%s", static_cast<unsigned long long>(sourceHash), size.width,
-                  size.height, kExtension);
+std::filesystem::path RasterCache::EntryPath(uint64_t sourceHash, PixelSize size, PixelRect crop) const {
+    char name[96];
+    if (crop.width > 0 && crop.height > 0)
+        std::snprintf(name, sizeof name, "%016llx-%dx%d-at-%d,%d-%dx%d%s", static_cast<unsigned long long>(sourceHash),
+                      size.width, size.height, crop.x, crop.y, crop.width, crop.height, kExtension);
+    else
+        std::snprintf(name, sizeof name, "%016llx-%dx%d%s", static_cast<unsigned long long>(sourceHash), size.width,
+                      size.height, kExtension);
     return dir_ / name;
 }
 

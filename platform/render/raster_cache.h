@@ -26,8 +26,8 @@ public:
     const std::filesystem::path& dir() const { return dir_; }
     bool enabled() const { return !dir_.empty(); }
 
-    // The entry of a source (by its content hash) at a raster size.
-    std::filesystem::path EntryPath(uint64_t sourceHash, PixelSize size) const;
+    // The entry of a source (by its content hash) at a raster size, or of the part `crop` of it.
+    std::filesystem::path EntryPath(uint64_t sourceHash, PixelSize size, PixelRect crop = {}) const;
 
     enum class Read { Hit, Missing, Bad };
     // Reads the entry at `size` into `out`; Bad when the file is there but is not a whole entry

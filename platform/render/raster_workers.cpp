@@ -119,8 +119,8 @@ RasterWorkers::Result RasterWorkers::MakeImage(ImageCodec* codec, const RasterCa
     const bool cached = cache.enabled() && job.format == ImageFormat::Svg;
     std::filesystem::path entry;
     if (cached) {
-        entry = cache.EntryPath(job.key.source, job.key.size);
-        const RasterCache::Read read = cache.Load(entry, job.key.size, r.image);
+        entry = cache.EntryPath(job.key.source, job.key.size, job.key.crop);
+        const RasterCache::Read read = cache.Load(entry, job.key.kept(), r.image);
         if (read == RasterCache::Read::Hit) {
             r.fromDisk = true;
             return r;
@@ -138,6 +138,19 @@ RasterWorkers::Result RasterWorkers::MakeImage(ImageCodec* codec, const RasterCa
                   " pixels instead of " + std::to_string(job.key.size.width) + "x" + std::to_string(job.key.size.height);
         r.image = Image();
         return r;
+    }
+    if (svg && job.key.cropped()) {
+        const PixelRect c = job.key.crop;
+        if (c.x < 0 || c.y < 0 || c.x + c.width > r.image.width || c.y + c.height > r.image.height) {
+            r.error = "the part asked for lies outside the raster";
+            r.image = Image();
+            return r;
+        }
+        Image part(c.width, c.height);
+        for (int y = 0; y < c.height; ++y)
+            std::copy_n(&r.image.rgba[(static_cast<size_t>(c.y + y) * r.image.width + c.x) * 4], static_cast<size_t>(c.width) * 4,
+                        &part.rgba[static_cast<size_t>(y) * c.width * 4]);
+        r.image = std::move(part);
     }
     (svg ? r.rasterised : r.decoded) = true;
     if (cached && !cache.Store(entry, r.image, &r.warning) && r.warning.empty()) r.warning = "cannot write the raster cache";

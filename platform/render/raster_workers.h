@@ -20,15 +20,23 @@
 
 namespace ws {
 
-// A raster by the content of its source and its size.
+// A raster by the content of its source and its size; `crop`, when it has a width, is the part of
+// the picture at that size that is kept (a backdrop larger than the screen keeps what shows).
 struct RasterKey {
     uint64_t source = 0;
     PixelSize size;
+    PixelRect crop;
     bool operator==(const RasterKey&) const = default;
+    bool cropped() const { return crop.width > 0 && crop.height > 0; }
+    // The pixels the raster holds.
+    PixelSize kept() const { return cropped() ? PixelSize{crop.width, crop.height} : size; }
 };
 struct RasterKeyHash {
     size_t operator()(const RasterKey& k) const {
-        return std::hash<uint64_t>()(k.source ^ (uint64_t(uint32_t(k.size.width)) << 32 | uint32_t(k.size.height)));
+        const uint64_t size = uint64_t(uint32_t(k.size.width)) << 32 | uint32_t(k.size.height);
+        const uint64_t crop = uint64_t(uint16_t(k.crop.x)) << 48 | uint64_t(uint16_t(k.crop.y)) << 32 |
+                              uint64_t(uint16_t(k.crop.width)) << 16 | uint16_t(k.crop.height);
+        return std::hash<uint64_t>()(k.source ^ size ^ (crop * 0x9e3779b97f4a7c15ull));
     }
 };
 

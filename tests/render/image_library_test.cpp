@@ -317,5 +317,62 @@ TEST_F(ImageLibraryTest, AScenesPicturesAreMadeAheadWhenItIsWarmedAndWhatItDoesN
     EXPECT_EQ(fx.images->stats().memoryHits, 2);
 }
 
+// A backdrop made wide enough for the widest screens shows well under all of itself on a 16:9
+// one: only about the part that shows is kept, drawn where that part belongs (mirrored or not),
+// and a later run warms that same part.
+TEST_F(ImageLibraryTest, ABackdropLargerThanTheViewKeepsThePartThatShows) {
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2400\" height=\"1350\">";
+    for (int x = 0; x < 2400; x += 100)  // stripes, so a part taken from the wrong place shows
+        for (int y = 0; y < 1350; y += 150)
+            svg += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"100\" height=\"150\" fill=\"#" +
+                   "0123456789abcdef"[x / 100 % 16] + std::string("4") + "0123456789abcdef"[y / 150 % 16] + "\"/>";
+    svg += "</svg>";
+    fx.WriteSprite("kitchen/wall.svg", svg);
+    const PixelSize out = fx.renderer->OutputSize();
+    constexpr PixelSize kDrawn{1728, 972};  // 24 by 13.5 units at 72 pixels a unit
+    // The stripe's colour at a pixel of the picture drawn at kDrawn (100 units are 72 pixels).
+    auto stripe = [](int px, int py) {
+        return Rgba8{static_cast<uint8_t>(px / 72 % 16 * 17), 0x44, static_cast<uint8_t>(py / 108 % 16 * 17), 255};
+    };
+    for (const bool mirrored : {false, true}) {
+        fx.MakeLibrary();
+        fx.images->SceneStarted("Kitchen", out);
+        SpriteRenderer& wall = fx.Sprite("wall", "kitchen/wall.svg", 24);
+        wall.flipX = mirrored;
+        fx.Frame();
+        ASSERT_EQ(fx.renderer->batches().size(), 1u);
+        const auto& batch = fx.renderer->batches()[0];
+        ASSERT_NE(batch.texture, nullptr);
+        const PixelSize kept = batch.texture->size();
+        EXPECT_LT(kept.width * kept.height, kDrawn.width * kDrawn.height * 3 / 4) << mirrored;
+        Image texels;
+        ASSERT_TRUE(fx.renderer->ReadTexture(*batch.texture, texels));
+        // Each screen pixel shows the picture's pixel there: the texel the quad's uv gives it.
+        const Vertex& tl = batch.vertices[0];
+        const Vertex& br = batch.vertices[2];
+        // Screen pixels clear of the stripes' edges either way round.
+        for (const auto& [x, y] : {std::pair{0, 0}, {1279, 0}, {0, 719}, {1279, 719}, {650, 360}, {97, 603}}) {
+            const float u = tl.uv.x + (x + 0.5f - tl.position.x) / (br.position.x - tl.position.x) * (br.uv.x - tl.uv.x);
+            const float v = tl.uv.y + (y + 0.5f - tl.position.y) / (br.position.y - tl.position.y) * (br.uv.y - tl.uv.y);
+            ASSERT_TRUE(u >= 0 && u <= 1 && v >= 0 && v <= 1) << x << "," << y << " mirrored " << mirrored;
+            const int px = (kDrawn.width - out.width) / 2 + x, py = (kDrawn.height - out.height) / 2 + y;
+            EXPECT_EQ(texels.At(static_cast<int>(u * kept.width), static_cast<int>(v * kept.height)),
+                      stripe(mirrored ? kDrawn.width - 1 - px : px, py))
+                << x << "," << y << " mirrored " << mirrored;
+        }
+        fx.tw->Destroy(wall.gameObject());
+        fx.images->SceneStarted("Menu", out);  // the kitchen's list is kept
+        fx.Frame();
+    }
+
+    // A new run warms the kitchen: the part, from the disk cache.
+    fx.MakeLibrary();
+    fx.images->Warm("Kitchen", out);
+    fx.images->Upload(*fx.renderer, std::chrono::milliseconds(100));
+    EXPECT_EQ(fx.images->stats().diskHits, 1);
+    EXPECT_LT(fx.images->textureBytes(), size_t{kDrawn.width} * kDrawn.height * 4 * 3 / 4);
+    EXPECT_GT(fx.images->textureBytes(), 0u);
+}
+
 }  // namespace
 }  // namespace ws
