@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/engine/tween.h"
 #include "platform/render/render_types.h"
 #include "platform/render/text_label.h"
 #include "platform/sdl/sdl_fonts.h"
@@ -60,6 +61,19 @@ TEST_F(TextLabelTest, TurnsWithItsParent) {
     const Vec2 top = tris[1].position - tris[0].position;
     EXPECT_NEAR(top.x, 0, 0.01f);
     EXPECT_LT(top.y, 0);
+}
+
+// A label popping in (scaled up from a tenth over half a second) is drawn with the face it ends
+// at, scaled down, and gets its exact size once it holds still: two faces at most, not one for
+// every size it passes through.
+TEST_F(TextLabelTest, ALabelThatGrowsInUsesTheFaceItEndsAt) {
+    GameObject& pop = fx.tw.Create("pop");
+    pop.transform().SetLocalScale({0.1f, 0.1f, 1});
+    TextLabel& l = Label("Warm Bowl Games", 0.62f);
+    l.transform().SetParent(&pop.transform(), false);
+    fx.tw->tweens().Scale(pop, {1, 1, 1}, 0.5f);
+    for (int i = 0; i < 45; ++i) fx.Frame();
+    EXPECT_LE(fx.tw->Service<Fonts>()->atlasPages(), 2);
 }
 
 // A few million glyphs would stall the frame for minutes: authored text that long is a load error,
