@@ -7,6 +7,7 @@ namespace ws {
 
 namespace {
 constexpr int kPageSize = 256;  // a face's glyphs at text sizes fit in one or two
+constexpr int kFirstPageSize = 128;  // most faces draw a word or two: their first page is small
 constexpr int kPadding = 1;  // keeps linear filtering from bleeding between glyphs
 }  // namespace
 
@@ -130,7 +131,7 @@ const Fonts::Glyph* Fonts::GlyphOf(Renderer* renderer, Face& face, char32_t cp) 
         page->shelf = 0;
     }
     if (!page || page->y + h > page->texture->height()) {
-        const int side = std::max({kPageSize, w, h});
+        const int side = std::max({face.pages.empty() ? kFirstPageSize : kPageSize, w, h});
         TexturePtr t = renderer->CreateTexture({side, side}, nullptr);
         if (!t) return &g;
         face.pages.push_back({std::move(t), 0, 0, 0});

@@ -18,7 +18,7 @@ constexpr float kTooSmall = 1.2f;       // drawn this much larger than its raste
 constexpr float kMostGrowth = 16;       // never a raster more than this larger than it is drawn
 constexpr int kDeepest = 16;            // parents looked at for animations
 constexpr float kMostlyShown = 0.7f;    // a picture showing this share of its area is kept whole
-constexpr int kCropStep = 64;           // a kept part is rounded out to this many pixels
+constexpr int kCropStep = 16;           // a kept part is rounded out to this many pixels
 
 // The part of a picture at `size` to keep when `shown` of it is on screen: empty for all of it.
 PixelRect CropFor(PixelSize size, const Rect& shown) {

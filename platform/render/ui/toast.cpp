@@ -16,8 +16,8 @@ constexpr Color kInk{1, 0.98f, 0.94f, 1};
 
 Toast* Toast::Current(World& world) {
     Toast* found = nullptr;
-    world.ForEachComponent([&](Component& c) {
-        if (auto* t = dynamic_cast<Toast*>(&c); t && !found) found = t;
+    world.ForEachComponentOf<Toast>([&](Toast& t) {
+        if (!found) found = &t;
     });
     return found;
 }
