@@ -24,9 +24,16 @@ void CameraController::Describe(TypeInfo<CameraController>& t) {
 
 void CameraController::ResetForNewRun() { instance = nullptr; }
 
-void CameraController::OnCreate() { instance = this; }
+// At creation already, so that the scene's first frame draws the background for all the view may
+// travel over; again on the first frame, for a camera that was not ready then.
+void CameraController::OnCreate() {
+    instance = this;
+    FindLimits();
+}
 
-void CameraController::OnFirstFrame() {
+void CameraController::OnFirstFrame() { FindLimits(); }
+
+void CameraController::FindLimits() {
     myCamera = Camera::Main(world());
     if (!myCamera || !bgTransform) return;
     // The visible half width, after the camera's aspect policy: what a view centred at the
@@ -39,6 +46,10 @@ void CameraController::OnFirstFrame() {
     // A background narrower than the view (a scene not drawn for the widest screens) would give
     // limits the wrong way round, and the camera would jump between them: it stays on its middle.
     if (minimum_CameraX > maximum_CameraX) minimum_CameraX = maximum_CameraX = bgX;
+    // The views between the limits, so that the background keeps all the player may pan to.
+    const float halfHeight = myCamera->View().halfHeight(), y = myCamera->transform().position().y;
+    myCamera->travel = {minimum_CameraX - halfView, y - halfHeight, maximum_CameraX - minimum_CameraX + 2 * halfView,
+                        2 * halfHeight};
 }
 
 void CameraController::Update() {

@@ -36,6 +36,8 @@ public:
     void Update() override;
 
 private:
+    // The camera's limits from the background's edges, and the travel they give the view.
+    void FindLimits();
     void BeginPan(Vec2 screenPoint);
     void Move(Vec2 screenPoint);
 };

@@ -54,6 +54,10 @@ class Camera : public Component {
 public:
     float orthographicSize = 5;  // half the height of the play area, in world units
     Color background{0.1f, 0.1f, 0.1f, 1};
+    // Where the view may travel (a camera the player pans), as the world rectangle its views
+    // together show: pictures keep what lies in it, not only what shows now. Empty: the view
+    // stays where it is.
+    Rect travel;
 
     // The main camera: the first camera enabled in the world that is still active and enabled.
     static Camera* Main(const World& world);

@@ -23,9 +23,16 @@ bool ShownPart(const View& view, const Vec2 (&c)[4], float u0, float u1, float v
     Rect port = view.viewport;
     if (port.width <= 0 || port.height <= 0)
         port = {0, 0, static_cast<float>(view.output.width), static_cast<float>(view.output.height)};
+    if (const Rect& t = view.travel; t.width > 0 && t.height > 0) {  // all it may show as the camera moves
+        const float x0 = std::min(port.x, t.x), y0 = std::min(port.y, t.y);
+        port = {x0, y0, std::max(port.x + port.width, t.x + t.width) - x0, std::max(port.y + port.height, t.y + t.height) - y0};
+    }
     const float x0 = std::min(c[0].x, c[1].x), x1 = std::max(c[0].x, c[1].x);
     const float y0 = std::min(c[0].y, c[3].y), y1 = std::max(c[0].y, c[3].y);
-    if (x0 > port.x || y0 > port.y || x1 < port.x + port.width || y1 < port.y + port.height) return false;
+    constexpr float kSlack = 1;  // a pixel short of the view's edge still counts as covering it
+    if (x0 > port.x + kSlack || y0 > port.y + kSlack || x1 < port.x + port.width - kSlack ||
+        y1 < port.y + port.height - kSlack)
+        return false;
     // The view and the filter's reach beyond it, within the quad, in the picture's own terms.
     auto u = [&](float x) {
         const float a = std::clamp((x - c[0].x) / across, 0.0f, 1.0f);

@@ -24,7 +24,13 @@ View View::Of(const World& world, PixelSize out) {
     v.orthographicSize = camera.halfHeight() * static_cast<float>(out.height) / portHeight;
     v.viewport = {port.x, static_cast<float>(out.height) - port.y - port.height, port.width, port.height};
     v.letterboxed = camera.letterboxed();
-    if (const Camera* main = Camera::Main(world)) v.background = main->background;
+    if (const Camera* main = Camera::Main(world)) {
+        v.background = main->background;
+        if (const Rect& t = main->travel; t.width > 0 && t.height > 0) {
+            const Vec2 a = v.WorldToPixel({t.x, t.y + t.height}), b = v.WorldToPixel({t.x + t.width, t.y});
+            v.travel = {a.x, a.y, b.x - a.x, b.y - a.y};
+        }
+    }
     return v;
 }
 

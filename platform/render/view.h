@@ -20,6 +20,9 @@ struct View {
     // screen, bars.
     Rect viewport;
     bool letterboxed = false;
+    // Where the camera may take the view (output pixels as the view stands now); empty when it
+    // stays.
+    Rect travel;
 
     float PixelsPerUnit() const {
         return output.height > 0 ? output.height / (2 * orthographicSize) : 0;

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "platform/engine/camera.h"
 #include "platform/engine/tween.h"
 #include "platform/render/raster_cache.h"
 #include "tests/render/render_fixture.h"
@@ -364,6 +366,22 @@ TEST_F(ImageLibraryTest, ABackdropLargerThanTheViewKeepsThePartThatShows) {
         fx.images->SceneStarted("Menu", out);  // the kitchen's list is kept
         fx.Frame();
     }
+
+    // A camera the player pans across it: the part kept is all the pan may show.
+    GameObject& eye = fx.tw.Create("camera");
+    eye.transform().SetPosition({0, 0, -10});
+    auto& camera = eye.AddComponent<Camera>();
+    camera.travel = {-12, -5, 24, 10};
+    SpriteRenderer& panned = fx.Sprite("panned", "kitchen/wall.svg", 24);
+    fx.Frame();
+    ASSERT_EQ(fx.renderer->batches().size(), 1u);
+    ASSERT_NE(fx.renderer->batches()[0].texture, nullptr);
+    const float wide = 24 * View::Of(fx.tw.world(), out).PixelsPerUnit();  // the camera's view is a hair taller
+    EXPECT_EQ(fx.renderer->batches()[0].texture->size().width, static_cast<int>(std::ceil(wide - 0.01f)));
+    fx.tw->Destroy(panned.gameObject());
+    fx.tw->Destroy(eye);
+    fx.images->SceneStarted("Menu", out);
+    fx.Frame();
 
     // A new run warms the kitchen: the part, from the disk cache.
     fx.MakeLibrary();

@@ -66,6 +66,10 @@ TEST(CameraController, LimitsKeepTheViewInsideTheBackground) {
     EXPECT_NEAR(p.pan->minimum_CameraX, 2 - 15 + half, 1e-4);
     EXPECT_NEAR(p.pan->maximum_CameraX, 2 + 15 - half, 1e-4);
     EXPECT_EQ(CameraController::instance.get(), p.pan);
+    // The views between the limits span the background: what the pictures keep for the pan.
+    EXPECT_NEAR(p.camera->travel.x, 2 - 15, 1e-4);
+    EXPECT_NEAR(p.camera->travel.width, 30, 1e-4);
+    EXPECT_NEAR(p.camera->travel.height, 2 * p.camera->View().halfHeight(), 1e-4);
 }
 
 TEST(CameraController, ABackgroundAsWideAsTheViewCannotBePanned) {
