@@ -50,6 +50,8 @@ void PictureTexture::Reset() {
     lastWanted_ = {};
     made_ = {};
     held_ = {};
+    outgrown_ = 0;
+    outgrownFor_ = {};
     lastFrame_ = ~uint64_t{0};
     steady_ = 0;
     failed_ = false;
@@ -112,7 +114,8 @@ const Texture* PictureTexture::Get(DrawContext& ctx, const std::string& path, Ve
     }
 
     const bool exact = fit_ == Fit::Exact;
-    const PixelRect crop = shown && exact && vector_ ? CropFor(wanted, *shown) : PixelRect{};
+    // A picture whose part kept was outgrown twice moves about the view: it is kept whole.
+    const PixelRect crop = shown && exact && vector_ && outgrown_ < 2 ? CropFor(wanted, *shown) : PixelRect{};
     PixelSize ask;
     PixelRect askCrop;
     bool urgent = !texture_;
@@ -129,6 +132,10 @@ const Texture* PictureTexture::Get(DrawContext& ctx, const std::string& path, Ve
         ask = wanted;
         askCrop = crop;
         urgent = uncovered;
+        if (uncovered && !(crop == outgrownFor_)) {  // counted once for each new part it needs
+            outgrownFor_ = crop;
+            ++outgrown_;
+        }
     } else if (exact && steady_ >= kSteadyFrames && have != wanted) {
         ask = wanted;
         askCrop = crop;

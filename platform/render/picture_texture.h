@@ -57,6 +57,8 @@ private:
     PixelSize lastWanted_;
     PixelSize made_;   // the size the texture's raster was made at
     PixelRect held_;   // the part of it the texture holds; empty when all of it
+    int outgrown_ = 0;      // times what showed went outside the part held
+    PixelRect outgrownFor_;  // the part asked for the last time
     uint64_t lastFrame_ = ~uint64_t{0};
     int steady_ = 0;  // frames the drawn size has held still
     bool vector_ = false;

@@ -331,10 +331,14 @@ TEST_F(ImageLibraryTest, ABackdropLargerThanTheViewKeepsThePartThatShows) {
     svg += "</svg>";
     fx.WriteSprite("kitchen/wall.svg", svg);
     const PixelSize out = fx.renderer->OutputSize();
-    constexpr PixelSize kDrawn{1728, 972};  // 24 by 13.5 units at 72 pixels a unit
-    // The stripe's colour at a pixel of the picture drawn at kDrawn (100 units are 72 pixels).
-    auto stripe = [](int px, int py) {
-        return Rgba8{static_cast<uint8_t>(px / 72 % 16 * 17), 0x44, static_cast<uint8_t>(py / 108 % 16 * 17), 255};
+    const float ppu = View::Of(fx.tw.world(), out).PixelsPerUnit();
+    auto whole = [](float units) { return static_cast<int>(std::ceil(units - 0.01f)); };
+    const PixelSize kDrawn{whole(24 * ppu), whole(13.5f * ppu)};  // 24 by 13.5 units
+    // The stripe's colour at a point of the picture, in units from its top-left (a stripe is a
+    // unit wide and one and a half tall).
+    auto stripe = [](float ux, float uy) {
+        return Rgba8{static_cast<uint8_t>(static_cast<int>(ux) % 16 * 17), 0x44,
+                     static_cast<uint8_t>(static_cast<int>(uy / 1.5f) % 16 * 17), 255};
     };
     for (const bool mirrored : {false, true}) {
         fx.MakeLibrary();
@@ -357,9 +361,10 @@ TEST_F(ImageLibraryTest, ABackdropLargerThanTheViewKeepsThePartThatShows) {
             const float u = tl.uv.x + (x + 0.5f - tl.position.x) / (br.position.x - tl.position.x) * (br.uv.x - tl.uv.x);
             const float v = tl.uv.y + (y + 0.5f - tl.position.y) / (br.position.y - tl.position.y) * (br.uv.y - tl.uv.y);
             ASSERT_TRUE(u >= 0 && u <= 1 && v >= 0 && v <= 1) << x << "," << y << " mirrored " << mirrored;
-            const int px = (kDrawn.width - out.width) / 2 + x, py = (kDrawn.height - out.height) / 2 + y;
+            const float ux = (x + 0.5f - (out.width * 0.5f - 12 * ppu)) / ppu;
+            const float uy = (y + 0.5f - (out.height * 0.5f - 6.75f * ppu)) / ppu;
             EXPECT_EQ(texels.At(static_cast<int>(u * kept.width), static_cast<int>(v * kept.height)),
-                      stripe(mirrored ? kDrawn.width - 1 - px : px, py))
+                      stripe(mirrored ? 24 - ux : ux, uy))
                 << x << "," << y << " mirrored " << mirrored;
         }
         fx.tw->Destroy(wall.gameObject());
@@ -376,10 +381,21 @@ TEST_F(ImageLibraryTest, ABackdropLargerThanTheViewKeepsThePartThatShows) {
     fx.Frame();
     ASSERT_EQ(fx.renderer->batches().size(), 1u);
     ASSERT_NE(fx.renderer->batches()[0].texture, nullptr);
-    const float wide = 24 * View::Of(fx.tw.world(), out).PixelsPerUnit();  // the camera's view is a hair taller
-    EXPECT_EQ(fx.renderer->batches()[0].texture->size().width, static_cast<int>(std::ceil(wide - 0.01f)));
+    EXPECT_EQ(fx.renderer->batches()[0].texture->size().width, kDrawn.width);
     fx.tw->Destroy(panned.gameObject());
     fx.tw->Destroy(eye);
+    fx.images->SceneStarted("Menu", out);
+    fx.Frame();
+
+    // One that slides about the view outgrows its part: after the second time it is kept whole.
+    SpriteRenderer& slider = fx.Sprite("slider", "kitchen/wall.svg", 24);
+    for (int step = 0; step < 4; ++step) {
+        slider.transform().SetPosition({0.5f * static_cast<float>(step), 0, 0});  // still over all the view
+        for (int i = 0; i < 2; ++i) fx.Frame();
+    }
+    ASSERT_EQ(fx.renderer->batches().size(), 1u);
+    EXPECT_EQ(fx.renderer->batches()[0].texture->size(), kDrawn);
+    fx.tw->Destroy(slider.gameObject());
     fx.images->SceneStarted("Menu", out);
     fx.Frame();
 
@@ -388,7 +404,7 @@ TEST_F(ImageLibraryTest, ABackdropLargerThanTheViewKeepsThePartThatShows) {
     fx.images->Warm("Kitchen", out);
     fx.images->Upload(*fx.renderer, std::chrono::milliseconds(100));
     EXPECT_EQ(fx.images->stats().diskHits, 1);
-    EXPECT_LT(fx.images->textureBytes(), size_t{kDrawn.width} * kDrawn.height * 4 * 3 / 4);
+    EXPECT_LT(fx.images->textureBytes(), static_cast<size_t>(kDrawn.width) * static_cast<size_t>(kDrawn.height) * 3);
     EXPECT_GT(fx.images->textureBytes(), 0u);
 }
 
