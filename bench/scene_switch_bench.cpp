@@ -168,8 +168,9 @@ void SceneRasterMemory(benchmark::State& state, const std::string& scene) {
             state.SkipWithError(why.c_str());
             return;
         }
-        // A second of the scene: pictures that grow in or come on a little later are counted too.
-        for (int i = 0; i < 60; ++i) run.world.Frame(run.backend->FrameSeconds());
+        // Two seconds of the scene: pictures that grow in or come on a little later are counted
+        // too, and what the library made ahead for a scene that did not come has been let go.
+        for (int i = 0; i < 120; ++i) run.world.Frame(run.backend->FrameSeconds());
     }
     const PixelSize out = run.backend->renderer()->OutputSize();
     const double screenBytes = 4.0 * out.width * out.height;

@@ -349,6 +349,9 @@ void ImageLibrary::SceneStarted(std::string_view scene, PixelSize output) {
         }
     }
     sceneKey_ = std::string(scene) + " " + SizeText(output);
+    // Rasters still being made ahead for another scene (the one warmed did not come) are no longer
+    // kept for it: once made, they go with the rest that nobody asks for.
+    if (sceneKey_ != warmingFor_) warming_.clear();
     ++epoch_;
     noted_.clear();
     sceneFrames_ = 0;
@@ -359,6 +362,7 @@ void ImageLibrary::SceneStarted(std::string_view scene, PixelSize output) {
 
 void ImageLibrary::Warm(std::string_view scene, PixelSize output) {
     const std::string key = std::string(scene) + " " + SizeText(output);
+    warmingFor_ = key;
     auto known = scenes_.find(key);
     if (known == scenes_.end()) {
         std::vector<ScenePicture> list;

@@ -167,6 +167,7 @@ private:
     std::vector<ScenePicture> noted_;
     std::unordered_map<std::string, std::vector<ScenePicture>> scenes_;
     std::unordered_map<RasterKey, std::string, RasterKeyHash> warming_;  // made ahead: key, path
+    std::string warmingFor_;  // the scene (and output size) they are made ahead for
 };
 
 }  // namespace ws

@@ -319,6 +319,26 @@ TEST_F(ImageLibraryTest, AScenesPicturesAreMadeAheadWhenItIsWarmedAndWhatItDoesN
     EXPECT_EQ(fx.images->stats().memoryHits, 2);
 }
 
+// Pictures made ahead for a scene that then does not come (the player went elsewhere) are not
+// kept for it: once the scene that came has had its first moments, they are gone.
+TEST_F(ImageLibraryTest, PicturesMadeAheadForASceneThatDoesNotComeGo) {
+    const PixelSize out = fx.renderer->OutputSize();
+    fx.images->SceneStarted("Kitchen", out);
+    SpriteRenderer& carrot = fx.Sprite("carrot", "food/carrot.svg", 2);
+    fx.Frame();
+    fx.tw->Destroy(carrot.gameObject());
+    fx.images->SceneStarted("Menu", out);  // the kitchen's list is kept
+
+    fx.MakeLibrary();
+    fx.images->Warm("Kitchen", out);
+    fx.images->SceneStarted("Shop", out);
+    for (int i = 0; i < 100; ++i) {
+        fx.images->Upload(*fx.renderer, std::chrono::milliseconds(100));
+        fx.Frame();
+    }
+    EXPECT_EQ(fx.images->textureBytes(), 0u);
+}
+
 // A backdrop made wide enough for the widest screens shows well under all of itself on a 16:9
 // one: only about the part that shows is kept, drawn where that part belongs (mirrored or not),
 // and a later run warms that same part.
