@@ -76,8 +76,11 @@ void SceneFrame(benchmark::State& state, const std::string& scene) {
 void Register() {
     for (const char* scene : {"Splash", "0.MainMenu", "10_Loading", "2_ShopScene", "3_ChowMein", "9_FinalScene"}) {
         const std::string s = scene;
+        // A fixed count, so the frames measured are the same whatever they cost: seconds 3 to 3.75
+        // of the scene, before the splash's app-open ad and the loading screen's switch.
         benchmark::RegisterBenchmark(("BM_SceneFrame/" + s).c_str(), [s](benchmark::State& st) { SceneFrame(st, s); })
-            ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond)
+            ->Iterations(45);
     }
 }
 
