@@ -146,14 +146,17 @@ public:
             });
             return;
         }
-        list.walking = true;
+        struct Walk {  // the list may be made again once this walk ends, however it ends
+            TypedComponents& list;
+            explicit Walk(TypedComponents& l) : list(l) { list.walking = true; }
+            ~Walk() { list.walking = false; }
+        } walk(list);
         const size_t n = list.items.size();
         for (size_t i = 0; i < n; ++i) {
             // Looked up by slot, so a component destroyed by f earlier in this walk is skipped.
             const Component* c = ResolveComponent(list.items[i].slot);
             if (c && !c->destroyRequested_) f(*static_cast<T*>(list.items[i].typed));
         }
-        list.walking = false;
     }
 
     // Slot lookups behind Ref<T>.
