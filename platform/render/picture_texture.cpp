@@ -38,6 +38,13 @@ bool Holds(const PixelRect& held, PixelSize size, const Rect& shown) {
            y1 <= held.y + held.height + 0.01f;
 }
 
+// The object and its parents, nearest first, at most kDeepest of them; their count.
+int ChainOf(const GameObject& object, const GameObject* (&chain)[kDeepest]) {
+    int n = 0;
+    for (const Transform* t = &object.transform(); t && n < kDeepest; t = t->parent()) chain[n++] = &t->gameObject();
+    return n;
+}
+
 PixelSize Whole(Vec2 pixels) {
     return {std::max(1, static_cast<int>(std::ceil(pixels.x - 0.01f))),
             std::max(1, static_cast<int>(std::ceil(pixels.y - 0.01f)))};
@@ -59,8 +66,7 @@ void PictureTexture::Reset() {
 
 float PictureTexture::GrowthAhead(const GameObject& object) {
     const GameObject* chain[kDeepest];
-    int n = 0;
-    for (const Transform* t = &object.transform(); t && n < kDeepest; t = t->parent()) chain[n++] = &t->gameObject();
+    const int n = ChainOf(object, chain);
     float growth = 1;
     for (int i = 0; i < n; ++i) {
         const GameObject& o = *chain[i];
@@ -79,8 +85,7 @@ float PictureTexture::GrowthAhead(const GameObject& object) {
 
 bool PictureTexture::TurnsAhead(const GameObject& object) {
     const GameObject* chain[kDeepest];
-    int n = 0;
-    for (const Transform* t = &object.transform(); t && n < kDeepest; t = t->parent()) chain[n++] = &t->gameObject();
+    const int n = ChainOf(object, chain);
     for (int i = 0; i < n; ++i)
         for (int j = i; j < n; ++j)  // an animator on it or above it may turn it by path
             if (const Animator* a = chain[j]->GetComponent<Animator>(); a && a->TurnsAhead(*chain[i])) return true;

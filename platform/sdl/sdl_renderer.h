@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/render/renderer.h"
+#include "platform/sdl/software_blit.h"
 
 struct SDL_Renderer;
 struct SDL_Window;
@@ -89,7 +90,7 @@ private:
     bool clipped_ = false;
     PixelRect clip_;
     std::vector<uint8_t> scratch_;          // uploads turned into the texture's order
-    std::vector<uint32_t> layer_;           // where BlitQuadHalf draws
+    HalfLayer layer_;                       // where BlitQuadHalf draws
     bool keeping_ = false;
     SDL_Texture* canvas_ = nullptr;  // where frames are kept on an accelerated renderer
     PixelSize canvasSize_;

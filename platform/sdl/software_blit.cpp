@@ -116,9 +116,7 @@ inline void BlitPixel(uint32_t& d, int64_t s, int64_t t, const BlitSource& sourc
         d = olo | (ohi << 8);
     } else {
         if (sa == 0) return;  // premultiplied: nothing to add
-        const uint32_t olo = (lo + Scale255(d & kLanes, 255 - sa)) & kLanes;
-        const uint32_t ohi = (hi + Scale255((d >> 8) & kLanes, 255 - sa)) & kLanes;
-        d = olo | (ohi << 8);
+        d = Over(d, lo | hi << 8, 255 - sa);
     }
 }
 
@@ -260,13 +258,9 @@ void DownRowOne(const uint32_t* main, const uint32_t* other, int n, uint16_t* ou
 // One target pixel from the down-filtered layer pixel k and its neighbour (k - 1 or k + 1), laid
 // over what is there.
 inline void AcrossOne(const uint16_t* down, int k, int side, uint32_t& px) {
-    uint32_t v[4];
-    for (int c = 0; c < 4; ++c) v[c] = Quarter(down[k * 4 + c], down[side * 4 + c]);
-    if ((v[0] | v[1] | v[2] | v[3]) == 0) return;
-    const uint32_t inv = 255 - v[3];
-    uint32_t out = 0;
-    for (int c = 0; c < 4; ++c) out |= (v[c] + Scale255((px >> (8 * c)) & 0xff, inv)) << (8 * c);
-    px = out;
+    uint32_t pre = 0;  // premultiplied, 8 bits a channel
+    for (int c = 0; c < 4; ++c) pre |= uint32_t{Quarter(down[k * 4 + c], down[side * 4 + c])} << (8 * c);
+    if (pre != 0) px = Over(px, pre, 255 - (pre >> 24));
 }
 
 #if defined(__x86_64__)
@@ -329,7 +323,7 @@ void AcrossRow(const uint16_t* down, int iFrom, int ox, int x0, int x1, uint32_t
 }
 
 #if defined(__x86_64__)
-// `pre`: the colour premultiplied, one 16-bit lane a channel; `inv`: 255 less its alpha, in every lane.
+// `pre`: the colour premultiplied, as a pixel; `inv`: 255 less its alpha.
 WS_AVX2 void BlendFill4(uint32_t* px, int n, uint32_t pre, uint32_t inv) {
     const __m256i colour = _mm256_cvtepu8_epi16(_mm_set1_epi32(static_cast<int>(pre)));
     const __m256i k = _mm256_set1_epi16(static_cast<int16_t>(inv));
@@ -343,11 +337,6 @@ WS_AVX2 void BlendFill4(uint32_t* px, int n, uint32_t pre, uint32_t inv) {
     for (; x < n; ++x) px[x] = Over(px[x], pre, inv);
 }
 #endif
-
-std::vector<uint16_t>& HalfScratch() {
-    thread_local std::vector<uint16_t> rows;
-    return rows;
-}
 
 }  // namespace
 
@@ -435,7 +424,8 @@ void BlitQuad(const BlitTarget& target, const PixelRect& clip, const BlitSource&
 }
 
 void BlitQuadHalf(const BlitTarget& target, const PixelRect& clip, const BlitSource& source, const Vertex (&q)[4],
-                  std::vector<uint32_t>& layer) {
+                  HalfLayer& scratch) {
+    std::vector<uint32_t>& layer = scratch.pixels;
     const int x0 = std::max(clip.x, 0), y0 = std::max(clip.y, 0);
     const int x1 = std::min(clip.x + clip.width, target.width), y1 = std::min(clip.y + clip.height, target.height);
     if (x0 >= x1 || y0 >= y1) return;
@@ -455,7 +445,7 @@ void BlitQuadHalf(const BlitTarget& target, const PixelRect& clip, const BlitSou
     // either way on the premultiplied colours: down first (a row of layer pixels, kept at 16 bits a
     // channel), then across.
     const int iFrom = ((x0 - ox) >> 1) - 1, iTo = ((x1 - 1 - ox) >> 1) + 1;  // the layer columns read
-    std::vector<uint16_t>& down = HalfScratch();
+    std::vector<uint16_t>& down = scratch.down;
     down.resize(static_cast<size_t>(iTo - iFrom + 1) * 4 + 16);
     for (int y = y0; y < y1; ++y) {
         const int j = (y - oy) >> 1, near = (y - oy) & 1 ? j + 1 : j - 1;

@@ -36,12 +36,19 @@ struct BlitSource {
 void BlitQuad(const BlitTarget& target, const PixelRect& clip, const BlitSource& source, const Vertex (&quad)[4],
               BlendMode blend);
 
+// Scratch space BlitQuadHalf keeps from call to call: the half-resolution layer, and a row of it
+// filtered down.
+struct HalfLayer {
+    std::vector<uint32_t> pixels;
+    std::vector<uint16_t> down;
+};
+
 // A turned quad over much of the target drawn at half resolution, then filtered up onto the target
 // within `clip`: a quarter of the samples, for the big turning backgrounds (sun rays, glows) a
 // software frame could not otherwise afford. Half-resolution pixels sit on a grid fixed to the
-// target, so a pixel again comes out the same whatever the clip. `layer` is scratch space.
+// target, so a pixel again comes out the same whatever the clip.
 void BlitQuadHalf(const BlitTarget& target, const PixelRect& clip, const BlitSource& source, const Vertex (&quad)[4],
-                  std::vector<uint32_t>& layer);
+                  HalfLayer& scratch);
 
 // A flat colour laid over `rect` (already within the target) with alpha blending: `color` is a
 // pixel in the target's byte order, alpha in the top byte. SDL's blended fill takes a division a

@@ -191,7 +191,8 @@ TEST(SoftwareBlit, APixelIsTheSameWhateverTheClip) {
                                 {{92.1f, 101.8f}, tint, {1, 1}}, {{1.5f, 72.3f}, tint, {0, 1}}};
         // At full resolution, and at half (a big turning background).
         for (const bool half : {false, true}) {
-            std::vector<uint32_t> whole(128 * 112, 0xff203040u), columns = whole, layer;
+            std::vector<uint32_t> whole(128 * 112, 0xff203040u), columns = whole;
+            HalfLayer layer;
             auto draw = [&](std::vector<uint32_t>& to, PixelRect clip) {
                 const BlitTarget target{to.data(), 128, 112, 128 * 4};
                 if (half) BlitQuadHalf(target, clip, source, quad, layer);
