@@ -19,7 +19,10 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
-[[ $depends == *libsdl2-2.0-0* ]] || fail "the package's dependencies miss SDL2: '$depends'"
+# SDL2 is linked; the others the game opens while it runs, so the package must name them itself.
+for package in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libcurl4; do
+  [[ $depends == *"$package"* ]] || fail "the package's dependencies miss $package: '$depends'"
+done
 
 was_installed=no
 dpkg-query -W -f='${Status}' wokstreet 2> /dev/null | grep -q 'install ok installed' && was_installed=yes

@@ -8,16 +8,55 @@
 
 #include "platform/audio/audio_service.h"
 #include "platform/audio/headless_audio.h"
+#include "platform/engine/shared_library.h"
 #include "platform/engine/world.h"
 
 namespace ws {
 
 namespace {
 
+// The mixer's functions this device calls, each named once: Mix_Name is mixer().Name.
+#define WS_MIXER_FUNCTIONS(X) \
+    X(Init)                   \
+    X(Quit)                   \
+    X(OpenAudio)              \
+    X(CloseAudio)             \
+    X(QuerySpec)              \
+    X(AllocateChannels)       \
+    X(ReserveChannels)        \
+    X(LoadWAV)                \
+    X(FreeChunk)              \
+    X(PlayChannel)            \
+    X(Playing)                \
+    X(HaltChannel)            \
+    X(Volume)                 \
+    X(Pause)                  \
+    X(Resume)
+
+struct Mixer {
+#define WS_DECLARE(name) decltype(&Mix_##name) name = nullptr;
+    WS_MIXER_FUNCTIONS(WS_DECLARE)
+#undef WS_DECLARE
+};
+
+const Mixer* OpenMixer(std::string* error) {
+    return OpenLibraryOnce<Mixer>(
+        WS_SDL_MIXER_SONAME,
+        [](const SharedLibrary& library, Mixer& api, std::string* why) {
+#define WS_BIND(name) &&library.Bind(api.name, "Mix_" #name, why)
+            return true WS_MIXER_FUNCTIONS(WS_BIND);
+#undef WS_BIND
+        },
+        error);
+}
+
+// Only asked for once a device is open, which opened the mixer.
+const Mixer& mixer() { return *OpenMixer(nullptr); }
+
 struct SdlClipData : ClipData {
     Mix_Chunk* chunk = nullptr;
     ~SdlClipData() override {
-        if (chunk) Mix_FreeChunk(chunk);
+        if (chunk) mixer().FreeChunk(chunk);
     }
 };
 
@@ -26,7 +65,8 @@ constexpr int kBufferFrames = 1024;  // about 23 ms: a tap is heard within a fra
 
 }  // namespace
 
-std::unique_ptr<SdlAudio> SdlAudio::Open(const MixerLayout& layout, std::string* error, bool allowNullDriver) {
+std::unique_ptr<SdlAudio> SdlAudio::Open(const MixerLayout& layout, std::string* error,
+                                         bool allowNullDriver) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         *error = SDL_GetError();
         return nullptr;
@@ -38,35 +78,41 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(const MixerLayout& layout, std::string*
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    Mix_Init(MIX_INIT_OGG);  // WAV needs nothing; without Ogg support only Ogg clips fail to load
-    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
-        *error = Mix_GetError();
-        Mix_Quit();
+    const Mixer* mix = OpenMixer(error);
+    if (!mix) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    Mix_AllocateChannels(layout.total());
-    Mix_ReserveChannels(layout.loopChannels);
+    mix->Init(MIX_INIT_OGG);  // WAV needs nothing; without Ogg support only Ogg clips fail to load
+    if (mix->OpenAudio(kRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
+        *error = SDL_GetError();
+        mix->Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    mix->AllocateChannels(layout.total());
+    mix->ReserveChannels(layout.loopChannels);
     // The mixer marks a paused channel with the tick count of the pause, so a pause in SDL's
     // first millisecond would not hold. Start-up is never that quick in the game; tests are.
     while (SDL_GetTicks() == 0) SDL_Delay(1);
     return std::unique_ptr<SdlAudio>(new SdlAudio(layout));
 }
 
-SdlAudio::SdlAudio(const MixerLayout& layout) : pool_(layout), channels_(static_cast<size_t>(layout.total())) {}
+SdlAudio::SdlAudio(const MixerLayout& layout)
+    : pool_(layout), channels_(static_cast<size_t>(layout.total())) {}
 
 SdlAudio::~SdlAudio() {
-    Mix_HaltChannel(-1);
+    mixer().HaltChannel(-1);
     channels_.clear();
-    Mix_CloseAudio();
-    Mix_Quit();
+    mixer().CloseAudio();
+    mixer().Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 AudioClip SdlAudio::LoadClip(const std::string& file, const std::string& name, std::string* error) {
-    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+    Mix_Chunk* chunk = mixer().LoadWAV(file.c_str());
     if (!chunk) {
-        *error = Mix_GetError();
+        *error = SDL_GetError();
         return {};
     }
     auto data = std::make_shared<SdlClipData>();
@@ -74,7 +120,7 @@ AudioClip SdlAudio::LoadClip(const std::string& file, const std::string& name, s
     data->name = name;
     int freq = 0, channels = 0;
     Uint16 format = 0;
-    Mix_QuerySpec(&freq, &format, &channels);
+    mixer().QuerySpec(&freq, &format, &channels);
     const int frameBytes = channels * static_cast<int>(SDL_AUDIO_BITSIZE(format)) / 8;
     if (freq > 0 && frameBytes > 0) data->seconds = static_cast<double>(chunk->alen) / (frameBytes * freq);
     return AudioClip(std::move(data));
@@ -83,36 +129,37 @@ AudioClip SdlAudio::LoadClip(const std::string& file, const std::string& name, s
 void SdlAudio::ApplyVolume(int channel) {
     const Channel& ch = channels_[static_cast<size_t>(channel)];
     const bool on = ch.group == AudioGroup::Music ? musicOn_ : effectsOn_;
-    Mix_Volume(channel, on ? static_cast<int>(std::lround(ch.volume * MIX_MAX_VOLUME)) : 0);
+    mixer().Volume(channel, on ? static_cast<int>(std::lround(ch.volume * MIX_MAX_VOLUME)) : 0);
 }
 
 Voice SdlAudio::Play(const AudioClip& clip, const PlayOptions& options) {
     if (!clip) return {};
     const auto* data = static_cast<const SdlClipData*>(clip.data());
     bool stolen = false;
-    const int c = pool_.Pick(options.loop, [](int ch) { return Mix_Playing(ch) != 0; }, &stolen);
+    const int c = pool_.Pick(
+        options.loop, [](int ch) { return mixer().Playing(ch) != 0; }, &stolen);
     if (c < 0) return {};
-    if (stolen) Mix_HaltChannel(c);
+    if (stolen) mixer().HaltChannel(c);
     const Voice v = pool_.Start(c, options.loop);
     channels_[static_cast<size_t>(c)] = {clip, std::clamp(options.volume, 0.0f, 1.0f), options.group};
     ApplyVolume(c);
-    if (Mix_PlayChannel(c, data->chunk, options.loop ? -1 : 0) < 0) {
+    if (mixer().PlayChannel(c, data->chunk, options.loop ? -1 : 0) < 0) {
         pool_.Release(v);
         return {};
     }
-    if (paused_) Mix_Pause(c);
+    if (paused_) mixer().Pause(c);
     return v;
 }
 
 void SdlAudio::Stop(Voice voice) {
     if (!pool_.Owns(voice)) return;
-    Mix_HaltChannel(voice.channel);
+    mixer().HaltChannel(voice.channel);
     pool_.Release(voice);
 }
 
 bool SdlAudio::IsPlaying(Voice voice) {
     if (!pool_.Owns(voice)) return false;
-    if (Mix_Playing(voice.channel)) return true;
+    if (mixer().Playing(voice.channel)) return true;
     pool_.Release(voice);
     return false;
 }
@@ -126,8 +173,10 @@ void SdlAudio::SetVolume(Voice voice, float volume) {
 void SdlAudio::SetPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
-    if (paused) Mix_Pause(-1);
-    else Mix_Resume(-1);
+    if (paused)
+        mixer().Pause(-1);
+    else
+        mixer().Resume(-1);
 }
 
 void SdlAudio::SetGroupOn(AudioGroup group, bool on) {

@@ -5,26 +5,63 @@
 
 #include <cstring>
 
+#include "platform/engine/shared_library.h"
+
 namespace ws {
 
 namespace {
 
+// The font library's functions the faces call, each named once: TTF_Name is ttf().Name.
+#define WS_TTF_FUNCTIONS(X)  \
+    X(Init)                  \
+    X(Quit)                  \
+    X(OpenFont)              \
+    X(CloseFont)             \
+    X(SetFontHinting)        \
+    X(FontAscent)            \
+    X(FontDescent)           \
+    X(FontLineSkip)          \
+    X(GlyphIsProvided32)     \
+    X(GlyphMetrics32)        \
+    X(RenderGlyph32_Blended) \
+    X(GetFontKerningSizeGlyphs32)
+
+struct Ttf {
+#define WS_DECLARE(name) decltype(&TTF_##name) name = nullptr;
+    WS_TTF_FUNCTIONS(WS_DECLARE)
+#undef WS_DECLARE
+};
+
+const Ttf* OpenTtf(std::string* error) {
+    return OpenLibraryOnce<Ttf>(
+        WS_SDL_TTF_SONAME,
+        [](const SharedLibrary& library, Ttf& api, std::string* why) {
+#define WS_BIND(name) &&library.Bind(api.name, "TTF_" #name, why)
+            return true WS_TTF_FUNCTIONS(WS_BIND);
+#undef WS_BIND
+        },
+        error);
+}
+
+// Only asked for once a loader started, which opened the library.
+const Ttf& ttf() { return *OpenTtf(nullptr); }
+
 class TtfFace : public FontFace {
 public:
     explicit TtfFace(TTF_Font* font) : font_(font) {}
-    ~TtfFace() override { TTF_CloseFont(font_); }
-    int ascent() const override { return TTF_FontAscent(font_); }
-    int descent() const override { return TTF_FontDescent(font_); }
-    int lineSkip() const override { return TTF_FontLineSkip(font_); }
+    ~TtfFace() override { ttf().CloseFont(font_); }
+    int ascent() const override { return ttf().FontAscent(font_); }
+    int descent() const override { return ttf().FontDescent(font_); }
+    int lineSkip() const override { return ttf().FontLineSkip(font_); }
 
     bool RenderGlyph(char32_t cp, GlyphBitmap& out) override {
-        if (!TTF_GlyphIsProvided32(font_, cp)) return false;
+        if (!ttf().GlyphIsProvided32(font_, cp)) return false;
         int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
-        if (TTF_GlyphMetrics32(font_, cp, &minX, &maxX, &minY, &maxY, &advance) != 0) return false;
+        if (ttf().GlyphMetrics32(font_, cp, &minX, &maxX, &minY, &maxY, &advance) != 0) return false;
         out.advance = advance;
         out.image = Image();
         if (cp == U' ' || maxX <= minX) return true;  // no ink
-        SDL_Surface* s = TTF_RenderGlyph32_Blended(font_, cp, SDL_Color{255, 255, 255, 255});
+        SDL_Surface* s = ttf().RenderGlyph32_Blended(font_, cp, SDL_Color{255, 255, 255, 255});
         if (!s) return false;
         SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
         SDL_FreeSurface(s);
@@ -40,11 +77,11 @@ public:
         SDL_UnlockSurface(rgba);
         SDL_FreeSurface(rgba);
         out.left = minX < 0 ? minX : 0;  // a one-glyph render shifts right by a negative minX
-        out.top = TTF_FontAscent(font_);
+        out.top = ttf().FontAscent(font_);
         return true;
     }
 
-    int Kerning(char32_t a, char32_t b) override { return TTF_GetFontKerningSizeGlyphs32(font_, a, b); }
+    int Kerning(char32_t a, char32_t b) override { return ttf().GetFontKerningSizeGlyphs32(font_, a, b); }
 
 private:
     TTF_Font* font_;
@@ -52,22 +89,27 @@ private:
 
 }  // namespace
 
-SdlFontLoader::SdlFontLoader() : ok_(TTF_Init() == 0) {}
 SdlFontLoader::~SdlFontLoader() {
-    if (ok_) TTF_Quit();
+    if (started_) ttf().Quit();
 }
 
 std::unique_ptr<FontFace> SdlFontLoader::Open(const std::string& path, int pixelSize, std::string* error) {
-    if (!ok_) {
-        if (error) *error = std::string("the font library did not start: ") + TTF_GetError();
+    std::call_once(start_, [this] {
+        const Ttf* api = OpenTtf(&whyNot_);
+        if (!api) return;
+        started_ = api->Init() == 0;
+        if (!started_) whyNot_ = SDL_GetError();
+    });
+    if (!started_) {
+        if (error) *error = "the font library did not start: " + whyNot_;
         return nullptr;
     }
-    TTF_Font* f = TTF_OpenFont(path.c_str(), pixelSize);
+    TTF_Font* f = ttf().OpenFont(path.c_str(), pixelSize);
     if (!f) {
-        if (error) *error = TTF_GetError();
+        if (error) *error = SDL_GetError();
         return nullptr;
     }
-    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+    ttf().SetFontHinting(f, TTF_HINTING_LIGHT);
     return std::make_unique<TtfFace>(f);
 }
 

@@ -1,5 +1,9 @@
 #pragma once
-// Font faces from SDL2_ttf, for the render layer's glyph atlases.
+// Font faces from SDL2_ttf, for the render layer's glyph atlases. The library is opened and
+// started with the first face, so a run that shows no text never loads it.
+
+#include <mutex>
+#include <string>
 
 #include "platform/render/fonts.h"
 
@@ -7,15 +11,16 @@ namespace ws {
 
 class SdlFontLoader : public FontLoader {
 public:
-    SdlFontLoader();
+    SdlFontLoader() = default;
     ~SdlFontLoader() override;
     SdlFontLoader(const SdlFontLoader&) = delete;
     SdlFontLoader& operator=(const SdlFontLoader&) = delete;
-    bool ok() const { return ok_; }
     std::unique_ptr<FontFace> Open(const std::string& path, int pixelSize, std::string* error) override;
 
 private:
-    bool ok_ = false;
+    std::once_flag start_;
+    bool started_ = false;
+    std::string whyNot_;  // why the font library did not start
 };
 
 }  // namespace ws

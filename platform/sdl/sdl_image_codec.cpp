@@ -5,9 +5,30 @@
 
 #include <cstring>
 
+#include "platform/engine/shared_library.h"
+
 namespace ws {
 
 namespace {
+
+// The picture library's functions, opened the first time a picture is decoded or written.
+struct SdlImage {
+    decltype(&IMG_LoadSizedSVG_RW) LoadSizedSVG_RW = nullptr;
+    decltype(&IMG_LoadTyped_RW) LoadTyped_RW = nullptr;
+    decltype(&IMG_SavePNG) SavePNG = nullptr;
+};
+
+const SdlImage* OpenSdlImage(std::string* error) {
+    return OpenLibraryOnce<SdlImage>(
+        WS_SDL_IMAGE_SONAME,
+        [](const SharedLibrary& library, SdlImage& api, std::string* why) {
+            return library.Bind(api.LoadSizedSVG_RW, "IMG_LoadSizedSVG_RW", why) &&
+                   library.Bind(api.LoadTyped_RW, "IMG_LoadTyped_RW", why) &&
+                   library.Bind(api.SavePNG, "IMG_SavePNG", why);
+        },
+        error);
+}
+
 void SetError(std::string* error, const char* what) {
     if (error) *error = std::string(what) + ": " + SDL_GetError();
 }
@@ -49,6 +70,8 @@ bool FitTo(Image& image, PixelSize size, std::string* error) {
 
 bool SdlImageCodec::Decode(std::span<const uint8_t> bytes, ImageFormat format, PixelSize size, Image& out,
                            std::string* error) {
+    const SdlImage* img = OpenSdlImage(error);
+    if (!img) return false;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) {
         SetError(error, "cannot read the image");
@@ -56,10 +79,10 @@ bool SdlImageCodec::Decode(std::span<const uint8_t> bytes, ImageFormat format, P
     }
     SDL_Surface* s = nullptr;
     if (format == ImageFormat::Svg) {
-        s = IMG_LoadSizedSVG_RW(rw, size.width, size.height);
+        s = img->LoadSizedSVG_RW(rw, size.width, size.height);
         SDL_RWclose(rw);
     } else {
-        s = IMG_LoadTyped_RW(rw, 1, format == ImageFormat::Png ? "PNG" : nullptr);
+        s = img->LoadTyped_RW(rw, 1, format == ImageFormat::Png ? "PNG" : nullptr);
     }
     if (!s) {
         SetError(error, "cannot decode the image");
@@ -77,13 +100,16 @@ bool SdlImageCodec::SavePng(const Image& image, const std::string& path, std::st
         if (error) *error = "empty image";
         return false;
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
-                                                        image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    const SdlImage* img = OpenSdlImage(error);
+    if (!img) return false;
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width, image.height,
+                                           32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) {
         SetError(error, "cannot wrap the image");
         return false;
     }
-    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    const bool ok = img->SavePNG(s, path.c_str()) == 0;
     if (!ok) SetError(error, ("cannot write " + path).c_str());
     SDL_FreeSurface(s);
     return ok;

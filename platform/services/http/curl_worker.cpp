@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "platform/engine/shared_library.h"
 #include "platform/render/image_codec.h"
 #include "platform/services/http/reply_image.h"
 
@@ -16,10 +17,46 @@ constexpr int kPollMilliseconds = 50;
 // Only these schemes are ever spoken, also when a server redirects elsewhere.
 constexpr const char* kProtocols = "http,https";
 
-void InitCurlOnce() {
-    static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
-    (void)initialised;
+// The libcurl functions the worker calls, each named once: curl_name is curl().name.
+#define WS_CURL_FUNCTIONS(X) \
+    X(global_init)           \
+    X(multi_init)            \
+    X(multi_cleanup)         \
+    X(multi_wakeup)          \
+    X(multi_add_handle)      \
+    X(multi_remove_handle)   \
+    X(multi_perform)         \
+    X(multi_info_read)       \
+    X(multi_poll)            \
+    X(easy_init)             \
+    X(easy_cleanup)          \
+    X(easy_setopt)           \
+    X(easy_getinfo)          \
+    X(easy_strerror)
+
+struct Curl {
+#define WS_DECLARE(name) decltype(&curl_##name) name = nullptr;
+    WS_CURL_FUNCTIONS(WS_DECLARE)
+#undef WS_DECLARE
+};
+
+// Opened, and started for the whole process, with the first worker.
+const Curl* OpenCurl(std::string* error) {
+    return OpenLibraryOnce<Curl>(
+        WS_CURL_SONAME,
+        [](const SharedLibrary& library, Curl& api, std::string* why) {
+#define WS_BIND(name) &&library.Bind(api.name, "curl_" #name, why)
+            if (!(true WS_CURL_FUNCTIONS(WS_BIND))) return false;
+#undef WS_BIND
+            if (api.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) return true;
+            *why = "libcurl did not start";
+            return false;
+        },
+        error);
 }
+
+// Only asked for once a worker exists, which opened the library.
+const Curl& curl() { return *OpenCurl(nullptr); }
 
 // The reply body, cut off at its limit.
 struct Body {
@@ -48,14 +85,23 @@ struct CurlWorker::Transfer {
     char error[CURL_ERROR_SIZE] = {};
 };
 
-CurlWorker::CurlWorker(MainThreadQueue& queue, HttpOptions options, std::shared_ptr<ImageCodec> codec)
-    : queue_(queue), options_(std::move(options)), codec_(std::move(codec)) {
+std::unique_ptr<CurlWorker> CurlWorker::Start(MainThreadQueue& queue, HttpOptions options,
+                                              std::shared_ptr<ImageCodec> codec, std::string* error) {
+    if (!OpenCurl(error)) return nullptr;
+    CURLM* multi = curl().multi_init();
+    if (!multi) {
+        *error = "libcurl cannot start a transfer queue";
+        return nullptr;
+    }
+    return std::unique_ptr<CurlWorker>(new CurlWorker(queue, std::move(options), std::move(codec), multi));
+}
+
+CurlWorker::CurlWorker(MainThreadQueue& queue, HttpOptions options, std::shared_ptr<ImageCodec> codec,
+                       CURLM* multi)
+    : queue_(queue), options_(std::move(options)), codec_(std::move(codec)), multi_(multi) {
     assert(options_.connectTimeout.count() > 0 && options_.totalTimeout.count() > 0 &&
            "http timeouts must be positive: 0 would mean none");
     assert(options_.maxRedirects >= 0 && "a negative redirect limit would mean none");
-    InitCurlOnce();
-    multi_ = curl_multi_init();
-    assert(multi_ && "curl_multi_init failed");
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -64,9 +110,9 @@ CurlWorker::~CurlWorker() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    curl_multi_wakeup(multi_);
+    curl().multi_wakeup(multi_);
     thread_.join();
-    curl_multi_cleanup(multi_);
+    curl().multi_cleanup(multi_);
 }
 
 void CurlWorker::Submit(HttpJob job) {
@@ -74,7 +120,7 @@ void CurlWorker::Submit(HttpJob job) {
         std::lock_guard lock(mutex_);
         queued_.push_back(std::move(job));
     }
-    curl_multi_wakeup(multi_);
+    curl().multi_wakeup(multi_);
 }
 
 void CurlWorker::Run() {
@@ -89,13 +135,13 @@ void CurlWorker::Run() {
         incoming.clear();
 
         int running = 0;
-        curl_multi_perform(multi_, &running);
+        curl().multi_perform(multi_, &running);
         int left = 0;
-        while (CURLMsg* m = curl_multi_info_read(multi_, &left)) {
+        while (CURLMsg* m = curl().multi_info_read(multi_, &left)) {
             if (m->msg != CURLMSG_DONE) continue;
             const CURLcode code = m->data.result;  // m dies with the handle
             Transfer* t = nullptr;
-            curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &t);
+            curl().easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &t);
             Finish(*t, code);
             Drop(*t);
         }
@@ -103,7 +149,7 @@ void CurlWorker::Run() {
         for (size_t i = active_.size(); i-- > 0;)
             if (!active_[i]->job.completer.wanted()) Drop(*active_[i]);
 
-        curl_multi_poll(multi_, nullptr, 0, kPollMilliseconds, nullptr);
+        curl().multi_poll(multi_, nullptr, 0, kPollMilliseconds, nullptr);
     }
 
     // Shutting down: whatever is left ends here, without waiting for any server.
@@ -123,7 +169,7 @@ void CurlWorker::Start(HttpJob job) {
     auto t = std::make_unique<Transfer>();
     t->job = std::move(job);
     t->body.limit = t->job.kind == HttpBodyKind::Image ? options_.maxImageBytes : options_.maxTextBytes;
-    t->easy = curl_easy_init();
+    t->easy = curl().easy_init();
     if (!t->easy) {
         Post(t->job.completer, {.failure = HttpFailure::Connection, .error = "cannot start a transfer"});
         return;
@@ -131,7 +177,7 @@ void CurlWorker::Start(HttpJob job) {
     CURL* e = t->easy;
     bool ok = true;
     const auto set = [&](CURLoption option, auto value) {
-        ok = ok && curl_easy_setopt(e, option, value) == CURLE_OK;
+        ok = ok && curl().easy_setopt(e, option, value) == CURLE_OK;
     };
     set(CURLOPT_URL, t->job.url.c_str());
     set(CURLOPT_PRIVATE, t.get());
@@ -152,10 +198,10 @@ void CurlWorker::Start(HttpJob job) {
     set(CURLOPT_WRITEDATA, &t->body);
     set(CURLOPT_USERAGENT, options_.userAgent.c_str());
     // Cookies stay off (no cookie file is set), and .netrc is never read (the default).
-    if (!ok || curl_multi_add_handle(multi_, e) != CURLM_OK) {
+    if (!ok || curl().multi_add_handle(multi_, e) != CURLM_OK) {
         Post(t->job.completer,
              {.failure = HttpFailure::Connection, .error = "this build of libcurl refuses a setting"});
-        curl_easy_cleanup(e);
+        curl().easy_cleanup(e);
         return;
     }
     active_.push_back(std::move(t));
@@ -165,7 +211,7 @@ void CurlWorker::Finish(Transfer& t, CURLcode code) {
     if (!t.job.completer.wanted()) return;
     HttpResult r;
     long status = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    curl().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     if (code == CURLE_OK) {
         r.status = static_cast<int>(status);
         if (t.job.kind == HttpBodyKind::Text) {
@@ -185,7 +231,7 @@ void CurlWorker::Finish(Transfer& t, CURLcode code) {
         r.error = "the reply is over " + std::to_string(t.body.limit) + " bytes";
     } else {
         r.failure = HttpFailure::Connection;
-        r.error = curl_easy_strerror(code);
+        r.error = curl().easy_strerror(code);
         if (t.error[0]) r.error += std::string(": ") + t.error;
         // curl's own messages end with a line break.
         while (!r.error.empty() && (r.error.back() == '\n' || r.error.back() == '\r')) r.error.pop_back();
@@ -194,8 +240,8 @@ void CurlWorker::Finish(Transfer& t, CURLcode code) {
 }
 
 void CurlWorker::Drop(Transfer& t) {
-    curl_multi_remove_handle(multi_, t.easy);
-    curl_easy_cleanup(t.easy);
+    curl().multi_remove_handle(multi_, t.easy);
+    curl().easy_cleanup(t.easy);
     for (size_t i = 0; i < active_.size(); ++i) {
         if (active_[i].get() == &t) {
             active_.erase(active_.begin() + static_cast<ptrdiff_t>(i));

@@ -28,8 +28,10 @@ struct HttpJob {
 
 class CurlWorker {
 public:
-    // `queue` must outlive the worker. `codec` decodes image replies on the worker thread.
-    CurlWorker(MainThreadQueue& queue, HttpOptions options, std::shared_ptr<ImageCodec> codec);
+    // `queue` must outlive the worker. `codec` decodes image replies on the worker thread. Null,
+    // with why, when libcurl cannot be opened or started.
+    static std::unique_ptr<CurlWorker> Start(MainThreadQueue& queue, HttpOptions options,
+                                             std::shared_ptr<ImageCodec> codec, std::string* error);
     CurlWorker(const CurlWorker&) = delete;
     CurlWorker& operator=(const CurlWorker&) = delete;
     // Stops every transfer (their requests complete as Cancelled) and joins the thread. It does
@@ -39,6 +41,7 @@ public:
     void Submit(HttpJob job);
 
 private:
+    CurlWorker(MainThreadQueue& queue, HttpOptions options, std::shared_ptr<ImageCodec> codec, CURLM* multi);
     struct Transfer;
     void Run();
     void Start(HttpJob job);

@@ -10,8 +10,7 @@ namespace ws {
 
 CurlHttpClient::CurlHttpClient(MainThreadQueue& mainThread, HttpOptions options,
                                std::shared_ptr<ImageCodec> decoder)
-    : mainThread_(mainThread),
-      worker_(std::make_unique<CurlWorker>(mainThread, std::move(options), std::move(decoder))) {}
+    : mainThread_(mainThread), options_(std::move(options)), decoder_(std::move(decoder)) {}
 
 CurlHttpClient::~CurlHttpClient() = default;
 
@@ -21,14 +20,20 @@ HttpRequest CurlHttpClient::GetImage(std::string_view url) { return Get(url, tru
 HttpRequest CurlHttpClient::Get(std::string_view url, bool image) {
     assert(mainThread_.IsMainThread() && "http requests start on the main thread");
     PendingHttpRequest pending = MakeHttpRequest();
-    std::string why;
-    if (!IsOpenableUrl(url, &why)) {
-        // Completed through the queue like any other result, so a caller never sees it early.
-        HttpResult refused{.failure = HttpFailure::Connection, .error = "refused address: it " + why};
+    // Completed through the queue like any other result, so a caller never sees it early.
+    const auto fail = [&](std::string error) {
+        HttpResult failed{.failure = HttpFailure::Connection, .error = std::move(error)};
         mainThread_.Post(
-            [c = pending.completer, r = std::move(refused)]() mutable { c.Complete(std::move(r)); });
+            [c = pending.completer, r = std::move(failed)]() mutable { c.Complete(std::move(r)); });
         return std::move(pending.request);
+    };
+    std::string why;
+    if (!IsOpenableUrl(url, &why)) return fail("refused address: it " + why);
+    if (!worker_ && whyNoWorker_.empty()) {
+        worker_ = CurlWorker::Start(mainThread_, options_, decoder_, &whyNoWorker_);
+        if (!worker_ && whyNoWorker_.empty()) whyNoWorker_ = "libcurl did not start";
     }
+    if (!worker_) return fail("no HTTP: " + whyNoWorker_);
     worker_->Submit({.url = std::string(TrimUrl(url)),
                      .kind = image ? HttpBodyKind::Image : HttpBodyKind::Text,
                      .completer = pending.completer});

@@ -11,6 +11,7 @@
 // Every address comes from the caller (scene data, authored lists); none is built in.
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/engine/main_thread_queue.h"
@@ -54,7 +55,12 @@ private:
     HttpRequest Get(std::string_view url, bool image);
 
     MainThreadQueue& mainThread_;
+    // Kept for the worker, which starts with the first request: a run that fetches nothing never
+    // loads libcurl or starts its thread.
+    HttpOptions options_;
+    std::shared_ptr<ImageCodec> decoder_;
     std::unique_ptr<CurlWorker> worker_;
+    std::string whyNoWorker_;  // set when the worker could not start; every request then fails
 };
 
 }  // namespace ws

@@ -1,0 +1,56 @@
+#pragma once
+// A library the game opens the first time it needs it, rather than links. Sound, fonts, picture
+// decoding and HTTP pull in some sixty more libraries between them; linked, every start would
+// map and relocate them all, also in runs that never use them (a headless run that draws nothing
+// makes no sound, decodes no picture and fetches nothing).
+//
+//   struct Curl { decltype(&curl_easy_init) easy_init = nullptr; };
+//   const Curl* curl = OpenLibraryOnce<Curl>("libcurl.so.4", [](const SharedLibrary& lib, Curl& api,
+//       std::string* why) { return lib.Bind(api.easy_init, "curl_easy_init", why); }, &error);
+//
+// A library once open stays open until the process ends: its code may still run on threads of
+// its own (the audio callback, a worker's last transfer) while the game's objects go.
+
+#include <string>
+
+namespace ws {
+
+class SharedLibrary {
+public:
+    // Null, with why, when the library or one it needs is missing.
+    static SharedLibrary Open(const char* soname, std::string* error);
+    explicit operator bool() const { return handle_ != nullptr; }
+
+    // Points `function` at the library's `symbol`; false, with why, when it has none of that name.
+    template <class Function>
+    bool Bind(Function*& function, const char* symbol, std::string* error) const {
+        function = reinterpret_cast<Function*>(Find(symbol, error));
+        return function != nullptr;
+    }
+
+private:
+    void* Find(const char* symbol, std::string* error) const;
+    void* handle_ = nullptr;
+    std::string name_;
+};
+
+// `Api`'s functions bound from `soname` by `bind(library, api, error)` the first time any thread
+// asks, and the same answer every later time: the functions, or null with why.
+template <class Api, class BindAll>
+const Api* OpenLibraryOnce(const char* soname, BindAll bind, std::string* error) {
+    struct Opened {
+        Api api;
+        bool ok = false;
+        std::string why;
+    };
+    static const Opened opened = [&] {
+        Opened o;
+        const SharedLibrary library = SharedLibrary::Open(soname, &o.why);
+        o.ok = library && bind(library, o.api, &o.why);
+        return o;
+    }();
+    if (!opened.ok && error) *error = opened.why;
+    return opened.ok ? &opened.api : nullptr;
+}
+
+}  // namespace ws
