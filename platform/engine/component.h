@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/engine/handle.h"
 #include "platform/engine/routine.h"
+#include "platform/engine/type_slot.h"
 
 namespace ws {
 
@@ -33,6 +35,17 @@ public:
     const TypeInfoBase* type() const { return type_; }
     std::string_view TypeName() const;
     SlotId slot() const { return slot_; }
+
+    // This component as a T, or null: a dynamic_cast, but a type it was once found not to be is
+    // answered at once (GetComponent asks far more often than it finds).
+    template <class T>
+    T* As() {
+        const size_t target = TypeSlot<T>();
+        if (failedCasts_ && failedCasts_->Known(target)) return nullptr;
+        T* t = dynamic_cast<T*>(this);
+        if (!t && failedCasts_) failedCasts_->Learn(target);
+        return t;
+    }
 
     // Delayed calls by method name, in game time. The name is resolved now: an unknown name is
     // logged as an error naming the type and nothing is scheduled. Delayed calls still fire while
@@ -68,12 +81,22 @@ private:
     friend class World;
     friend class GameObject;
     friend class TypeRegistry;
+    // The per-frame hooks its type overrides, when the type was known where the component was
+    // made (AddComponent, a scene's type); the world calls only those. Not known: both.
+    enum Hook : uint8_t { kUpdates = 1, kFixedUpdates = 2 };
+    template <class T>
+    static constexpr uint8_t HooksOf();
+
     World* world_ = nullptr;
     GameObject* object_ = nullptr;
     const TypeInfoBase* type_ = nullptr;
+    FailedCasts* failedCasts_ = nullptr;  // its type's, when it has a registered type
     SlotId slot_;
     uint64_t order_ = 0;          // creation order, for deterministic iteration
     size_t listIndex_ = 0;        // position in the world's creation-order list
+    size_t updateIndex_ = 0;      // ... in its list of those that update, if it is in it
+    size_t fixedIndex_ = 0;       // ... in its list of those that take fixed steps, if it is in it
+    uint8_t hooks_ = kUpdates | kFixedUpdates;
     bool enabled_ = true;
     bool created_ = false;        // OnCreate ran
     bool started_ = false;        // OnFirstFrame ran
@@ -81,5 +104,24 @@ private:
     bool destroyRequested_ = false;
     bool startQueued_ = false;
 };
+
+template <class T>
+constexpr uint8_t Component::HooksOf() {
+    // &T::Update names Component's own hook unless a class on the way down overrides it; an
+    // override it cannot name (private, or two bases) counts as one.
+    uint8_t hooks = 0;
+    if constexpr (requires { &T::Update; }) {
+        if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) hooks |= kUpdates;
+    } else {
+        hooks |= kUpdates;
+    }
+    if constexpr (requires { &T::FixedUpdate; }) {
+        if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>)
+            hooks |= kFixedUpdates;
+    } else {
+        hooks |= kFixedUpdates;
+    }
+    return hooks;
+}
 
 }  // namespace ws

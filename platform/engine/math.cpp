@@ -5,9 +5,19 @@ namespace ws {
 Affine Affine::Trs(Vec3 p, Vec3 e, Vec3 s) {
     // Rotation order Z, then X, then Y (applied to the vector in that order), the usual one for
     // 2D scenes where almost everything turns about z.
-    const float cx = std::cos(e.x * kDegToRad), sx = std::sin(e.x * kDegToRad);
-    const float cy = std::cos(e.y * kDegToRad), sy = std::sin(e.y * kDegToRad);
-    const float cz = std::cos(e.z * kDegToRad), sz = std::sin(e.z * kDegToRad);
+    // Most transforms do not turn at all, or only about z: no trigonometry for an angle of zero
+    // (the same values: cos 0 is 1 and sin ±0 is ±0).
+    const auto turn = [](float degrees, float& cosine, float& sine) {
+        if (degrees == 0) {
+            cosine = 1, sine = degrees;
+            return;
+        }
+        cosine = std::cos(degrees * kDegToRad), sine = std::sin(degrees * kDegToRad);
+    };
+    float cx, sx, cy, sy, cz, sz;
+    turn(e.x, cx, sx);
+    turn(e.y, cy, sy);
+    turn(e.z, cz, sz);
     // R = Ry * Rx * Rz
     const float r00 = cy * cz + sy * sx * sz, r01 = -cy * sz + sy * sx * cz, r02 = sy * cx;
     const float r10 = cx * sz, r11 = cx * cz, r12 = -sx;

@@ -22,6 +22,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
+#include "platform/engine/type_slot.h"
 
 namespace ws {
 
@@ -115,6 +116,7 @@ struct TypeInfoBase {
     std::function<std::unique_ptr<ws::Component>()> create;  // empty for plain records
     std::function<void*(ws::Component*)> self;               // a component as its own type
     std::function<bool(const ws::Component*)> isInstance;
+    mutable FailedCasts failedCasts;  // what its components are known not to convert to
 
     const FieldInfo* FindField(std::string_view field) const;
     const MethodInfo* FindMethod(std::string_view method) const;
@@ -319,6 +321,7 @@ const TypeInfoBase& TypeRegistry::Register(std::string name) {
             info->create = [raw]() -> std::unique_ptr<ws::Component> {
                 auto c = std::make_unique<T>();
                 c->type_ = raw;
+                c->hooks_ = ws::Component::HooksOf<T>();
                 return c;
             };
         }

@@ -51,6 +51,7 @@ World::~World() {
         if (slot.object) DestroyNow(*slot.object);
     scheduler_.Clear();
     tweens_->KillAll();
+    foundSystems_.clear();
     systems_.clear();
 }
 
@@ -165,6 +166,14 @@ void World::RegisterComponent(Component& c) {
     c.order_ = nextOrder_++;
     c.listIndex_ = components_.size();
     components_.push_back(&c);
+    if (c.hooks_ & Component::kUpdates) {
+        c.updateIndex_ = updating_.size();
+        updating_.push_back(&c);
+    }
+    if (c.hooks_ & Component::kFixedUpdates) {
+        c.fixedIndex_ = fixedUpdating_.size();
+        fixedUpdating_.push_back(&c);
+    }
     ++componentsVersion_;
 }
 
@@ -269,6 +278,8 @@ void World::DestroyComponentNow(Component& c) {
     if (++slot.generation == 0) slot.generation = 1;
     freeComponentSlots_.push_back(c.slot_.index);
     components_[c.listIndex_] = nullptr;
+    if (c.hooks_ & Component::kUpdates) updating_[c.updateIndex_] = nullptr;
+    if (c.hooks_ & Component::kFixedUpdates) fixedUpdating_[c.fixedIndex_] = nullptr;
     needsCompact_ = true;
     ++componentsVersion_;
 }
@@ -350,14 +361,18 @@ void World::UnloadScene(SceneId scene) {
 
 void World::Compact() {
     if (!needsCompact_) return;
-    size_t keep = 0;
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (!c) continue;
-        c->listIndex_ = keep;
-        components_[keep++] = c;
-    }
-    components_.resize(keep);
+    const auto compact = [](std::vector<Component*>& list, size_t Component::*index) {
+        size_t keep = 0;
+        for (Component* c : list) {
+            if (!c) continue;
+            c->*index = keep;
+            list[keep++] = c;
+        }
+        list.resize(keep);
+    };
+    compact(components_, &Component::listIndex_);
+    compact(updating_, &Component::updateIndex_);
+    compact(fixedUpdating_, &Component::fixedIndex_);
     needsCompact_ = false;
 }
 
@@ -367,9 +382,9 @@ void World::RunFixedSteps() {
     constexpr double kEpsilon = 1e-9;
     while (time_.fixedTime + time_.fixedDeltaTime <= time_.time + kEpsilon) {
         time_.fixedTime += time_.fixedDeltaTime;
-        const size_t n = components_.size();
+        const size_t n = fixedUpdating_.size();
         for (size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
+            Component* c = fixedUpdating_[i];
             if (c && c->live_ && c->started_ && !c->destroyRequested_) c->FixedUpdate();
         }
         for (auto& s : systems_) s->FixedStep(*this);
@@ -401,9 +416,9 @@ void World::RunGameSteps(double realDeltaSeconds) {
     RunFirstFrames();                                         // 3
     RunFixedSteps();                                          // 4
     for (auto& s : systems_) s->RoutePointer(*this);          // 5
-    const size_t n = components_.size();                      // 6
+    const size_t n = updating_.size();                        // 6
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = updating_[i];
         if (c && c->live_ && c->started_ && !c->destroyRequested_) c->Update();
     }
     scheduler_.RunDueCalls();                                 // 7
@@ -443,6 +458,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
     c.world_ = world_;
     c.object_ = this;
     if (!c.type_) c.type_ = TypeRegistry::Global().OfDynamic(c);
+    if (c.type_) c.failedCasts_ = &c.type_->failedCasts;
     world_->RegisterComponent(c);
     components_.push_back(std::move(component));
     if (placed_ && activeInHierarchy_ && !destroyRequested_) {

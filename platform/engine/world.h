@@ -21,8 +21,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/game_object.h"
@@ -34,6 +32,7 @@
 #include "platform/engine/settings.h"
 #include "platform/engine/system.h"
 #include "platform/engine/time.h"
+#include "platform/engine/type_slot.h"
 
 namespace ws {
 
@@ -94,27 +93,43 @@ public:
     T& AddSystem(std::unique_ptr<T> system) {
         T& ref = *system;
         systems_.push_back(std::move(system));
+        foundSystems_.clear();
         return ref;
     }
+    // Looked up once per type and remembered until a system is added: systems are asked for
+    // many times a frame.
     template <class T>
     T* FindSystem() const {
-        for (auto& s : systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
+        const size_t slot = TypeSlot<T>();
+        if (slot >= foundSystems_.size()) foundSystems_.resize(slot + 1);
+        FoundSystem& found = foundSystems_[slot];
+        if (!found.known) {
+            found = {true, nullptr};
+            for (auto& s : systems_)
+                if (auto* t = dynamic_cast<T*>(s.get())) {
+                    found.typed = t;
+                    break;
+                }
+        }
+        return static_cast<T*>(found.typed);
     }
 
     // Services by interface type (reachability, the URL opener, audio, http, ad networks, ...).
     template <class T>
-    void Provide(std::shared_ptr<T> service) { services_[typeid(T)] = std::move(service); }
+    void Provide(std::shared_ptr<T> service) {
+        const size_t slot = TypeSlot<T>();
+        if (slot >= services_.size()) services_.resize(slot + 1);
+        services_[slot] = std::move(service);
+    }
     template <class T>
     T* Service() const {
-        auto it = services_.find(typeid(T));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+        const size_t slot = TypeSlot<T>();
+        return slot < services_.size() ? static_cast<T*>(services_[slot].get()) : nullptr;
     }
     template <class T>
     std::shared_ptr<T> SharedService() const {
-        auto it = services_.find(typeid(T));
-        return it == services_.end() ? nullptr : std::static_pointer_cast<T>(it->second);
+        const size_t slot = TypeSlot<T>();
+        return slot < services_.size() ? std::static_pointer_cast<T>(services_[slot]) : nullptr;
     }
 
     // Quitting and keeping the screen awake are requests the backend acts on.
@@ -187,11 +202,6 @@ private:
         bool walking = false;
         std::vector<Item> items;
     };
-    template <class T>
-    static size_t TypeSlot() {
-        static const size_t slot = nextTypeSlot_++;
-        return slot;
-    }
     TypedComponents& TypedList(size_t typeSlot, void* (*as)(Component&)) const;
 
     GameObject& NewObject(std::string name, Transform* parent, bool staged);
@@ -221,7 +231,12 @@ private:
     SceneManager scenes_;
     std::unique_ptr<Settings> settings_;
     std::vector<std::unique_ptr<System>> systems_;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+    struct FoundSystem {
+        bool known = false;
+        void* typed = nullptr;  // the system as the type asked for
+    };
+    mutable std::vector<FoundSystem> foundSystems_;  // by TypeSlot
+    std::vector<std::shared_ptr<void>> services_;    // by TypeSlot
 
     std::vector<ObjectSlot> objectSlots_;
     std::vector<uint32_t> freeObjectSlots_;
@@ -229,9 +244,10 @@ private:
     std::vector<uint32_t> freeComponentSlots_;
     std::vector<GameObject*> roots_;                 // placed root objects, hierarchy order
     std::vector<Component*> components_;             // creation order; null where destroyed
+    std::vector<Component*> updating_;               // the same, of those whose type updates
+    std::vector<Component*> fixedUpdating_;          // ... whose type takes fixed steps
     uint64_t componentsVersion_ = 1;                 // changes whenever a component comes or goes
     mutable std::vector<TypedComponents> typed_;     // by TypeSlot
-    static inline std::atomic<size_t> nextTypeSlot_{0};
     std::vector<Component*> firstFrameQueue_;
     std::vector<SlotId> destroyObjects_;
     std::vector<SlotId> destroyComponents_;

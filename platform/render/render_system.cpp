@@ -23,7 +23,7 @@ template <class Entry>
 void CollectFrom(GameObject& object, std::vector<Entry>& out) {
     if (!object.activeInHierarchy() || object.destroyRequested()) return;
     for (const auto& c : object.components()) {
-        if (auto* d = dynamic_cast<Drawable*>(c.get()); d && d->enabled())
+        if (auto* d = c->As<Drawable>(); d && d->enabled())
             out.push_back({d->sortKey(), static_cast<uint32_t>(out.size()), d});
     }
     for (Transform* child : object.transform().children()) CollectFrom(child->gameObject(), out);

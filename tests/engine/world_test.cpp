@@ -168,6 +168,42 @@ TEST(Destruction, ComponentAloneLeavesItsObject) {
     EXPECT_EQ(tw->ObjectCount(), 1u);
 }
 
+// Only types that override Update or FixedUpdate are called each frame; every one that does
+// must still be, in creation order, however its override is declared or the component was made.
+TEST(Lifecycle, EveryOverriddenFrameHookRunsInCreationOrder) {
+    static std::vector<std::string> calls;
+    calls.clear();
+    struct Steps : Component {
+        void Update() override { calls.push_back(gameObject().name() + ":update"); }
+        void FixedUpdate() override { calls.push_back(gameObject().name() + ":fixed"); }
+    };
+    struct Inherits : Steps {};  // overridden on the way down
+    class Private : public Component {
+        void Update() override { calls.push_back(gameObject().name() + ":update"); }
+    };
+    struct Still : Component {};
+    test::TestWorld tw;
+    const double fixed = tw->time().fixedDeltaTime;
+    tw.Create("a").AddComponent<Steps>();
+    tw.Create("b").AddComponent<Still>();
+    Component& doomed = tw.Create("c").AddComponent<Inherits>();
+    tw.Create("d").AddComponent<Private>();
+    tw.Create("e").Attach(std::make_unique<Steps>());  // made where its type is not known
+    tw.Frames(1, fixed);                               // the first frame starts them
+    calls.clear();
+    tw.Frames(1, fixed);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a:fixed", "c:fixed", "e:fixed", "a:update", "c:update",
+                                               "d:update", "e:update"}));
+    tw->Destroy(doomed);
+    tw.Frames(1, fixed);  // the lists close up at the frame's end
+    tw.Create("f").AddComponent<Steps>();
+    tw.Frames(1, fixed);
+    calls.clear();
+    tw.Frames(1, fixed);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a:fixed", "e:fixed", "f:fixed", "a:update", "d:update",
+                                               "e:update", "f:update"}));
+}
+
 // The typed walk must see exactly what a full walk with a type check sees, in the same order, as
 // components come and go between walks and during one.
 TEST(ComponentsOfAType, MatchAFullWalkAsComponentsComeAndGo) {

@@ -177,7 +177,7 @@ GameObject* UiSystem::HitTest(Vec2 screenPoint) {
     Walk(layout, false, [&](GameObject& o, const UiFrame& frame) {
         bool target = false;
         for (const auto& c : o.components()) {
-            const auto* g = dynamic_cast<const Graphic*>(c.get());
+            const auto* g = c->As<const Graphic>();
             if (g && g->raycastTarget && g->enabled()) {
                 target = true;
                 break;
@@ -218,7 +218,7 @@ Button* UiSystem::ButtonAt(Vec2 screenPoint) {
     for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent()) {
         GameObject& o = t->gameObject();
         for (const auto& c : o.components())
-            if (auto* b = dynamic_cast<Button*>(c.get()); b && b->IsActiveAndEnabled()) return b;
+            if (auto* b = c->As<Button>(); b && b->IsActiveAndEnabled()) return b;
     }
     return nullptr;
 }
@@ -290,7 +290,7 @@ void UiSystem::RoutePointer(World& world) {
 void UiSystem::DrawScreen(World& /*world*/, DrawContext& ctx) {
     Walk(ctx.renderer.OutputSize(), true, [&](GameObject& o, const UiFrame& frame) {
         for (const auto& c : o.components())
-            if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) g->DrawUi(ctx, frame);
+            if (auto* g = c->As<Graphic>(); g && g->enabled()) g->DrawUi(ctx, frame);
     });
 }
 
