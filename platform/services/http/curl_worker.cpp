@@ -85,20 +85,8 @@ struct CurlWorker::Transfer {
     char error[CURL_ERROR_SIZE] = {};
 };
 
-std::unique_ptr<CurlWorker> CurlWorker::Start(MainThreadQueue& queue, HttpOptions options,
-                                              std::shared_ptr<ImageCodec> codec, std::string* error) {
-    if (!OpenCurl(error)) return nullptr;
-    CURLM* multi = curl().multi_init();
-    if (!multi) {
-        *error = "libcurl cannot start a transfer queue";
-        return nullptr;
-    }
-    return std::unique_ptr<CurlWorker>(new CurlWorker(queue, std::move(options), std::move(codec), multi));
-}
-
-CurlWorker::CurlWorker(MainThreadQueue& queue, HttpOptions options, std::shared_ptr<ImageCodec> codec,
-                       CURLM* multi)
-    : queue_(queue), options_(std::move(options)), codec_(std::move(codec)), multi_(multi) {
+CurlWorker::CurlWorker(MainThreadQueue& queue, HttpOptions options, std::shared_ptr<ImageCodec> codec)
+    : queue_(queue), options_(std::move(options)), codec_(std::move(codec)) {
     assert(options_.connectTimeout.count() > 0 && options_.totalTimeout.count() > 0 &&
            "http timeouts must be positive: 0 would mean none");
     assert(options_.maxRedirects >= 0 && "a negative redirect limit would mean none");
@@ -106,24 +94,49 @@ CurlWorker::CurlWorker(MainThreadQueue& queue, HttpOptions options, std::shared_
 }
 
 CurlWorker::~CurlWorker() {
+    CURLM* multi = nullptr;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        multi = multi_;
     }
-    curl().multi_wakeup(multi_);
+    if (multi) curl().multi_wakeup(multi);
     thread_.join();
-    curl().multi_cleanup(multi_);
+    if (multi_) curl().multi_cleanup(multi_);
 }
 
 void CurlWorker::Submit(HttpJob job) {
+    CURLM* multi = nullptr;
     {
         std::lock_guard lock(mutex_);
+        if (!unusable_.empty()) {
+            Post(job.completer, {.failure = HttpFailure::Connection, .error = "no HTTP: " + unusable_});
+            return;
+        }
         queued_.push_back(std::move(job));
+        multi = multi_;
     }
-    curl().multi_wakeup(multi_);
+    // Before the thread has its transfer queue it has yet to look at the jobs: no wake-up needed.
+    if (multi) curl().multi_wakeup(multi);
+}
+
+bool CurlWorker::OpenOnThread() {
+    std::string why;
+    CURLM* multi = OpenCurl(&why) ? curl().multi_init() : nullptr;
+    if (!multi && why.empty()) why = "libcurl cannot start a transfer queue";
+    std::lock_guard lock(mutex_);
+    multi_ = multi;
+    if (multi) return true;
+    unusable_ = why;
+    for (HttpJob& job : queued_) Post(job.completer, {.failure = HttpFailure::Connection, .error = "no HTTP: " + why});
+    queued_.clear();
+    return false;
 }
 
 void CurlWorker::Run() {
+    // Opened here rather than by the caller: loading libcurl and what it needs takes a dozen
+    // milliseconds, a frame's worth, and the first request is made from a frame.
+    if (!OpenOnThread()) return;
     std::vector<HttpJob> incoming;
     for (;;) {
         {

@@ -28,10 +28,9 @@ struct HttpJob {
 
 class CurlWorker {
 public:
-    // `queue` must outlive the worker. `codec` decodes image replies on the worker thread. Null,
-    // with why, when libcurl cannot be opened or started.
-    static std::unique_ptr<CurlWorker> Start(MainThreadQueue& queue, HttpOptions options,
-                                             std::shared_ptr<ImageCodec> codec, std::string* error);
+    // `queue` must outlive the worker. `codec` decodes image replies on the worker thread. The
+    // thread opens libcurl; if it cannot, every job completes as a connection failure saying so.
+    CurlWorker(MainThreadQueue& queue, HttpOptions options, std::shared_ptr<ImageCodec> codec);
     CurlWorker(const CurlWorker&) = delete;
     CurlWorker& operator=(const CurlWorker&) = delete;
     // Stops every transfer (their requests complete as Cancelled) and joins the thread. It does
@@ -41,8 +40,9 @@ public:
     void Submit(HttpJob job);
 
 private:
-    CurlWorker(MainThreadQueue& queue, HttpOptions options, std::shared_ptr<ImageCodec> codec, CURLM* multi);
     struct Transfer;
+    // Opens libcurl and the transfer queue; false, with every job so far failed, when it cannot.
+    bool OpenOnThread();
     void Run();
     void Start(HttpJob job);
     void Finish(Transfer& t, CURLcode code);
@@ -52,9 +52,10 @@ private:
     MainThreadQueue& queue_;
     const HttpOptions options_;
     const std::shared_ptr<ImageCodec> codec_;
-    CURLM* multi_ = nullptr;
 
     std::mutex mutex_;
+    CURLM* multi_ = nullptr;       // guarded by mutex_ until the thread has set it
+    std::string unusable_;         // guarded by mutex_: why libcurl could not be used
     std::vector<HttpJob> queued_;  // guarded by mutex_
     bool stopping_ = false;        // guarded by mutex_
 

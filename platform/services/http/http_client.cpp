@@ -20,20 +20,15 @@ HttpRequest CurlHttpClient::GetImage(std::string_view url) { return Get(url, tru
 HttpRequest CurlHttpClient::Get(std::string_view url, bool image) {
     assert(mainThread_.IsMainThread() && "http requests start on the main thread");
     PendingHttpRequest pending = MakeHttpRequest();
-    // Completed through the queue like any other result, so a caller never sees it early.
-    const auto fail = [&](std::string error) {
-        HttpResult failed{.failure = HttpFailure::Connection, .error = std::move(error)};
-        mainThread_.Post(
-            [c = pending.completer, r = std::move(failed)]() mutable { c.Complete(std::move(r)); });
-        return std::move(pending.request);
-    };
     std::string why;
-    if (!IsOpenableUrl(url, &why)) return fail("refused address: it " + why);
-    if (!worker_ && whyNoWorker_.empty()) {
-        worker_ = CurlWorker::Start(mainThread_, options_, decoder_, &whyNoWorker_);
-        if (!worker_ && whyNoWorker_.empty()) whyNoWorker_ = "libcurl did not start";
+    if (!IsOpenableUrl(url, &why)) {
+        // Completed through the queue like any other result, so a caller never sees it early.
+        HttpResult refused{.failure = HttpFailure::Connection, .error = "refused address: it " + why};
+        mainThread_.Post(
+            [c = pending.completer, r = std::move(refused)]() mutable { c.Complete(std::move(r)); });
+        return std::move(pending.request);
     }
-    if (!worker_) return fail("no HTTP: " + whyNoWorker_);
+    if (!worker_) worker_ = std::make_unique<CurlWorker>(mainThread_, options_, decoder_);
     worker_->Submit({.url = std::string(TrimUrl(url)),
                      .kind = image ? HttpBodyKind::Image : HttpBodyKind::Text,
                      .completer = pending.completer});

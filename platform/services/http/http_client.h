@@ -60,7 +60,6 @@ private:
     HttpOptions options_;
     std::shared_ptr<ImageCodec> decoder_;
     std::unique_ptr<CurlWorker> worker_;
-    std::string whyNoWorker_;  // set when the worker could not start; every request then fails
 };
 
 }  // namespace ws
