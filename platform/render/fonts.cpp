@@ -100,6 +100,15 @@ void Fonts::SceneStarted() {
     // go with their atlas pages; they are made again if wanted.
     std::erase_if(faces_, [&](const auto& f) { return f.second->epoch != epoch_; });
     ++epoch_;
+    sceneFrames_ = 0;
+    settled_ = false;
+}
+
+void Fonts::FrameDrawn() {
+    constexpr int kFirstFrames = 90;  // a second and a half, as for pictures
+    if (settled_ || ++sceneFrames_ < kFirstFrames) return;
+    settled_ = true;
+    std::erase_if(faces_, [&](const auto& f) { return f.second->epoch != epoch_; });
 }
 
 const Fonts::Glyph* Fonts::GlyphOf(Renderer* renderer, Face& face, char32_t cp) {

@@ -95,6 +95,9 @@ public:
     int atlasPages() const;  // for tests: how many atlas textures exist
     // A new scene is drawn: the faces the scene before did not use go.
     void SceneStarted();
+    // A frame was drawn. Once the scene's first moments are over, the faces it has not used go
+    // too: those only the scene before drew with (a loading screen's).
+    void FrameDrawn();
 
 private:
     struct Face;
@@ -117,6 +120,8 @@ private:
     std::map<std::pair<std::string, int>, std::unique_ptr<Face>, FaceOrder> faces_;
     std::u32string decoded_;  // the text being measured or drawn, kept for its capacity
     uint32_t epoch_ = 0;      // counts scene starts
+    int sceneFrames_ = 0;     // frames drawn since the scene started, until it settles
+    bool settled_ = true;
 };
 
 // Splits UTF-8 into code points; bad bytes become U+FFFD.

@@ -131,6 +131,7 @@ void RenderSystem::Draw(World& world, bool whole) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     images->Upload(*renderer, kUploadBudget);  // pictures made ahead for the scene to come
+    if (Fonts* fonts = world.Service<Fonts>()) fonts->FrameDrawn();
     FrameRecorder& frame = recording_;
     const FrameRecorder& before = shown_;
     frame.Begin(*renderer);

@@ -160,6 +160,31 @@ TEST_F(SdlRendererTest, TextUsesOneAtlasWhateverTheColour) {
     EXPECT_EQ(text.Measure("x", missing), (Vec2{0, 0}));
 }
 
+// A face goes with its atlas once nobody draws with it: one that only the scene before used (a
+// loading screen's) goes after the new scene's first moments, and is made again if wanted.
+TEST_F(SdlRendererTest, FacesTheNewSceneDoesNotUseGoAfterItsFirstMoments) {
+    Fonts text(std::filesystem::path(WS_ASSETS_DIR) / "fonts", std::make_shared<SdlFontLoader>(), nullptr);
+    DrawList list(*renderer);
+    TextStyle small, large;
+    small.pixelSize = 20;
+    large.pixelSize = 40;
+    const auto frame = [&](const TextStyle& style) {
+        text.FrameDrawn();
+        text.Draw(*renderer, list, "Wok", style, {{2, 2}});
+        list.Flush();
+    };
+    frame(small);
+    frame(large);
+    ASSERT_EQ(text.atlasPages(), 2);
+    text.SceneStarted();
+    for (int i = 0; i < 10; ++i) frame(small);
+    EXPECT_EQ(text.atlasPages(), 2);  // the scene may still want it
+    for (int i = 0; i < 110; ++i) frame(small);
+    EXPECT_EQ(text.atlasPages(), 1);
+    frame(large);
+    EXPECT_EQ(text.atlasPages(), 2);
+}
+
 TEST(Utf8, DecodesAndReplacesBadBytes) {
     EXPECT_EQ(DecodeUtf8("a\xC3\xA9\xE2\x82\xAC"), (std::u32string{U'a', U'\u00e9', U'\u20ac'}));
     EXPECT_EQ(DecodeUtf8("\xFF" "b"), (std::u32string{0xFFFD, U'b'}));
