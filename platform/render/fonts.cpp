@@ -77,7 +77,10 @@ int GlyphSize::For(float onScreen, uint64_t frame, float growthAhead) {
     if (frame != frame_ || exact != exact_) steady_ = exact == exact_ ? steady_ + 1 : 0;
     exact_ = exact;
     frame_ = frame;
-    return steady_ >= kSteadyFrames ? exact : Fonts::PixelSizeFor(onScreen * std::max(1.0f, growthAhead));
+    // A pulse rests at its turns for a few frames: holding still only counts with nothing ahead
+    // that grows it, or each turn would make a face of its own.
+    const bool still = steady_ >= kSteadyFrames && growthAhead <= 1;
+    return still ? exact : Fonts::PixelSizeFor(onScreen * std::max(1.0f, growthAhead));
 }
 
 Fonts::Face* Fonts::FaceOf(std::string_view font, int pixelSize) {

@@ -76,6 +76,17 @@ TEST_F(TextLabelTest, ALabelThatGrowsInUsesTheFaceItEndsAt) {
     EXPECT_LE(fx.tw->Service<Fonts>()->atlasPages(), 4);  // two faces, a small page and a larger one each
 }
 
+// A label that pulses for ever rests at each turn of the pulse for a few frames; it still draws
+// with the face of its largest size, not a face for each size it rests at.
+TEST_F(TextLabelTest, APulsingLabelUsesTheFaceOfItsLargestSize) {
+    GameObject& pulse = fx.tw.Create("pulse");
+    TextLabel& l = Label("Play", 0.62f);
+    l.transform().SetParent(&pulse.transform(), false);
+    fx.tw->tweens().Scale(pulse, {1.1f, 1.1f, 1}, 0.6f).Loops(-1, LoopType::Yoyo);
+    for (int i = 0; i < 240; ++i) fx.Frame();
+    EXPECT_LE(fx.tw->Service<Fonts>()->atlasPages(), 2);  // one face or two, a page each
+}
+
 // A few million glyphs would stall the frame for minutes: authored text that long is a load error,
 // and text set that long from code is drawn cut short.
 TEST_F(TextLabelTest, TextBeyondTheBoundIsRefusedAtLoadAndCutWhenDrawn) {
