@@ -124,6 +124,7 @@ void BM_UnloadColliders(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         state.ResumeTiming();
         world.scenes().LoadNow("Empty");
+        world.Frame(0.02);  // the next fixed step, where the contacts let go of their tree entries
         state.PauseTiming();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.ResumeTiming();

@@ -325,6 +325,33 @@ TEST(Contacts, DestroyingCollidersOneByOneLeavesEveryOtherPairAsItWas) {
     EXPECT_EQ(r.contacts.touchingCount(), 1u);
 }
 
+// Colliders destroyed together (a scene unloading) leave the tree together before the next step:
+// with none left, and with one left, what comes next meets as it would in a fresh scene.
+TEST(Contacts, AfterManyGoAtOnceTheRestAndNewcomersMeetAsBefore) {
+    for (const bool keepOne : {false, true}) {
+        Rig r;
+        std::vector<GameObject*> crowd;
+        for (int i = 0; i < 40; ++i) crowd.push_back(&r.Box("c" + std::to_string(i), {0.3f * i, 0}, {1, 1}, i % 2 == 0));
+        r.Steps(1);
+        ASSERT_GT(r.contacts.touchingCount(), 30u);
+        for (size_t i = keepOne ? 1 : 0; i < crowd.size(); ++i) r.tw->Destroy(*crowd[i]);
+        r.Steps(1);
+        EXPECT_EQ(r.contacts.touchingCount(), 0u);
+        r.j.lines.clear();
+        r.Box("zone", {20, 0}, {2, 2}, true);
+        GameObject& box = r.Box("box", {30, 0});
+        r.Steps(1);
+        box.transform().SetPosition({20.5f, 0, 0});
+        r.Steps(1);
+        EXPECT_EQ(r.j.Count("zone:enter:box"), 1) << "kept one: " << keepOne;
+        if (keepOne) {
+            box.transform().SetPosition({0.2f, 0, 0});  // onto the one left, a trigger
+            r.Steps(1);
+            EXPECT_EQ(r.j.Count("c0:enter:box"), 1);
+        }
+    }
+}
+
 TEST(Contacts, EventsArriveInCreationOrderOfThePairs) {
     Rig r;
     r.Box("zone", {0, 0}, {4, 4}, true);

@@ -3,6 +3,7 @@
 #include <box2d/b2_dynamic_tree.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "platform/engine/physics2d/collider2d.h"
@@ -36,7 +37,12 @@ struct ContactSystem::Impl {
         Ref<Collider2D> a, b;
     };
 
-    b2DynamicTree tree;
+    std::unique_ptr<b2DynamicTree> tree = std::make_unique<b2DynamicTree>();
+    int32 proxies = 0;  // entries in the tree, those of gone colliders included
+    // Entries of colliders destroyed since the last step. They leave the tree together before the
+    // next step looks into it: all at once when nothing else is left (a scene unload), where one
+    // by one each removal would rebalance the tree.
+    std::vector<int32> gone;
     // Each collider lists where its pairs are, so finding, adding and dropping a pair costs what
     // that collider has, never what the whole scene has.
     std::vector<Pair> pairs;
@@ -50,8 +56,21 @@ struct ContactSystem::Impl {
 
     void Leave(Collider2D& c) {
         if (c.proxy_ < 0) return;
-        tree.DestroyProxy(c.proxy_);
+        tree->DestroyProxy(c.proxy_);
+        --proxies;
         c.proxy_ = -1;
+    }
+
+    void DropGone() {
+        if (gone.empty()) return;
+        if (static_cast<int32>(gone.size()) == proxies) {
+            tree = std::make_unique<b2DynamicTree>();
+            proxies = 0;
+        } else {
+            for (const int32 proxy : gone) tree->DestroyProxy(proxy);
+            proxies -= static_cast<int32>(gone.size());
+        }
+        gone.clear();
     }
 
     // Brings the collider's tree entry up to date with its shape.
@@ -60,12 +79,13 @@ struct ContactSystem::Impl {
         const ColliderShape& s = c.Shape();
         if (s.empty) return Leave(c);
         if (c.proxy_ < 0) {
-            c.proxy_ = tree.CreateProxy(s.aabb, &c);
+            c.proxy_ = tree->CreateProxy(s.aabb, &c);
+            ++proxies;
             c.proxyRevision_ = s.revision;
             reinserted.push_back(&c);
         } else if (c.proxyRevision_ != s.revision) {
             c.proxyRevision_ = s.revision;
-            if (tree.MoveProxy(c.proxy_, s.aabb, s.motion)) reinserted.push_back(&c);
+            if (tree->MoveProxy(c.proxy_, s.aabb, s.motion)) reinserted.push_back(&c);
         }
     }
 
@@ -118,7 +138,7 @@ struct ContactSystem::Impl {
     // b2DynamicTree::Query callback.
     Collider2D* querying = nullptr;
     bool QueryCallback(int32 proxy) {
-        auto* other = static_cast<Collider2D*>(tree.GetUserData(proxy));
+        auto* other = static_cast<Collider2D*>(tree->GetUserData(proxy));
         if (other != querying) AddPair(*querying, *other);
         return true;
     }
@@ -127,7 +147,7 @@ struct ContactSystem::Impl {
         for (Collider2D* c : reinserted) {
             if (c->proxy_ < 0) continue;
             querying = c;
-            tree.Query(this, tree.GetFatAABB(c->proxy_));
+            tree->Query(this, tree->GetFatAABB(c->proxy_));
         }
         querying = nullptr;
         reinserted.clear();
@@ -139,7 +159,7 @@ struct ContactSystem::Impl {
         for (size_t i = 0; i < pairs.size();) {
             Pair& p = pairs[i];
             const bool near = p.a->proxy_ >= 0 && p.b->proxy_ >= 0 &&
-                              b2TestOverlap(tree.GetFatAABB(p.a->proxy_), tree.GetFatAABB(p.b->proxy_));
+                              b2TestOverlap(tree->GetFatAABB(p.a->proxy_), tree->GetFatAABB(p.b->proxy_));
             if (!near) {
                 if (p.touching) Push(ContactKind::Exit, p);
                 RemovePair(i);
@@ -229,6 +249,7 @@ void ContactSystem::FixedStep(World& world) {
     const ColliderRegistry* colliders = ColliderRegistry::Find(world);
     if (!colliders) return;
     Impl& m = *impl_;
+    m.DropGone();
     colliders->ForEach([&m](Collider2D& c) { m.Sync(c); });
     m.FindNewPairs();
     m.UpdatePairs();
@@ -237,7 +258,10 @@ void ContactSystem::FixedStep(World& world) {
 
 void ContactSystem::ColliderDestroyed(Collider2D& collider) {
     Impl& m = *impl_;
-    m.Leave(collider);
+    if (collider.proxy_ >= 0) {
+        m.gone.push_back(collider.proxy_);
+        collider.proxy_ = -1;
+    }
     if (collider.pairs_.empty()) return;
     std::vector<Impl::Event> exits;
     while (!collider.pairs_.empty()) {
