@@ -54,3 +54,20 @@ const Api* OpenLibraryOnce(const char* soname, BindAll bind, std::string* error)
 }
 
 }  // namespace ws
+
+// A library's functions, each named once, in a list macro that calls X(P, Name) for every function
+// P##Name, where P is the library's prefix:
+//
+//   #define WS_MIXER_FUNCTIONS(X, P) X(P, Init) X(P, OpenAudio)
+//   struct Mixer {
+//       WS_LIBRARY_FUNCTIONS(WS_MIXER_FUNCTIONS, Mix_)  // Mix_Init is mixer.Init
+//   };
+//   const Mixer* mixer = OpenLibraryOnce<Mixer>(soname, WS_BIND_LIBRARY(WS_MIXER_FUNCTIONS, Mix_), &error);
+#define WS_LIBRARY_FUNCTION(P, name) decltype(&P##name) name = nullptr;
+#define WS_LIBRARY_FUNCTIONS(LIST, P) LIST(WS_LIBRARY_FUNCTION, P)
+#define WS_BIND_LIBRARY_FUNCTION(P, name) &&library.Bind(api.name, #P #name, why)
+// The bind OpenLibraryOnce takes, binding every function of the list.
+#define WS_BIND_LIBRARY(LIST, P)                                                  \
+    [](const ::ws::SharedLibrary& library, auto& api, std::string* why) {        \
+        return true LIST(WS_BIND_LIBRARY_FUNCTION, P);                            \
+    }

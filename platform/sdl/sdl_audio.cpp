@@ -16,38 +16,29 @@ namespace ws {
 namespace {
 
 // The mixer's functions this device calls, each named once: Mix_Name is mixer().Name.
-#define WS_MIXER_FUNCTIONS(X) \
-    X(Init)                   \
-    X(Quit)                   \
-    X(OpenAudio)              \
-    X(CloseAudio)             \
-    X(QuerySpec)              \
-    X(AllocateChannels)       \
-    X(ReserveChannels)        \
-    X(LoadWAV)                \
-    X(FreeChunk)              \
-    X(PlayChannel)            \
-    X(Playing)                \
-    X(HaltChannel)            \
-    X(Volume)                 \
-    X(Pause)                  \
-    X(Resume)
+#define WS_MIXER_FUNCTIONS(X, P) \
+    X(P, Init)                   \
+    X(P, Quit)                   \
+    X(P, OpenAudio)              \
+    X(P, CloseAudio)             \
+    X(P, QuerySpec)              \
+    X(P, AllocateChannels)       \
+    X(P, ReserveChannels)        \
+    X(P, LoadWAV)                \
+    X(P, FreeChunk)              \
+    X(P, PlayChannel)            \
+    X(P, Playing)                \
+    X(P, HaltChannel)            \
+    X(P, Volume)                 \
+    X(P, Pause)                  \
+    X(P, Resume)
 
 struct Mixer {
-#define WS_DECLARE(name) decltype(&Mix_##name) name = nullptr;
-    WS_MIXER_FUNCTIONS(WS_DECLARE)
-#undef WS_DECLARE
+    WS_LIBRARY_FUNCTIONS(WS_MIXER_FUNCTIONS, Mix_)
 };
 
 const Mixer* OpenMixer(std::string* error) {
-    return OpenLibraryOnce<Mixer>(
-        WS_SDL_MIXER_SONAME,
-        [](const SharedLibrary& library, Mixer& api, std::string* why) {
-#define WS_BIND(name) &&library.Bind(api.name, "Mix_" #name, why)
-            return true WS_MIXER_FUNCTIONS(WS_BIND);
-#undef WS_BIND
-        },
-        error);
+    return OpenLibraryOnce<Mixer>(WS_SDL_MIXER_SONAME, WS_BIND_LIBRARY(WS_MIXER_FUNCTIONS, Mix_), error);
 }
 
 // Only asked for once a device is open, which opened the mixer.

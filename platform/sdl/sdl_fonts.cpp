@@ -12,35 +12,26 @@ namespace ws {
 namespace {
 
 // The font library's functions the faces call, each named once: TTF_Name is ttf().Name.
-#define WS_TTF_FUNCTIONS(X)  \
-    X(Init)                  \
-    X(Quit)                  \
-    X(OpenFont)              \
-    X(CloseFont)             \
-    X(SetFontHinting)        \
-    X(FontAscent)            \
-    X(FontDescent)           \
-    X(FontLineSkip)          \
-    X(GlyphIsProvided32)     \
-    X(GlyphMetrics32)        \
-    X(RenderGlyph32_Blended) \
-    X(GetFontKerningSizeGlyphs32)
+#define WS_TTF_FUNCTIONS(X, P)       \
+    X(P, Init)                       \
+    X(P, Quit)                       \
+    X(P, OpenFont)                   \
+    X(P, CloseFont)                  \
+    X(P, SetFontHinting)             \
+    X(P, FontAscent)                 \
+    X(P, FontDescent)                \
+    X(P, FontLineSkip)               \
+    X(P, GlyphIsProvided32)          \
+    X(P, GlyphMetrics32)             \
+    X(P, RenderGlyph32_Blended)      \
+    X(P, GetFontKerningSizeGlyphs32)
 
 struct Ttf {
-#define WS_DECLARE(name) decltype(&TTF_##name) name = nullptr;
-    WS_TTF_FUNCTIONS(WS_DECLARE)
-#undef WS_DECLARE
+    WS_LIBRARY_FUNCTIONS(WS_TTF_FUNCTIONS, TTF_)
 };
 
 const Ttf* OpenTtf(std::string* error) {
-    return OpenLibraryOnce<Ttf>(
-        WS_SDL_TTF_SONAME,
-        [](const SharedLibrary& library, Ttf& api, std::string* why) {
-#define WS_BIND(name) &&library.Bind(api.name, "TTF_" #name, why)
-            return true WS_TTF_FUNCTIONS(WS_BIND);
-#undef WS_BIND
-        },
-        error);
+    return OpenLibraryOnce<Ttf>(WS_SDL_TTF_SONAME, WS_BIND_LIBRARY(WS_TTF_FUNCTIONS, TTF_), error);
 }
 
 // Only asked for once a loader started, which opened the library.

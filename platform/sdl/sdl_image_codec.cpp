@@ -12,21 +12,14 @@ namespace ws {
 namespace {
 
 // The picture library's functions, opened the first time a picture is decoded or written.
+#define WS_IMAGE_FUNCTIONS(X, P) X(P, LoadSizedSVG_RW) X(P, LoadTyped_RW) X(P, SavePNG)
+
 struct SdlImage {
-    decltype(&IMG_LoadSizedSVG_RW) LoadSizedSVG_RW = nullptr;
-    decltype(&IMG_LoadTyped_RW) LoadTyped_RW = nullptr;
-    decltype(&IMG_SavePNG) SavePNG = nullptr;
+    WS_LIBRARY_FUNCTIONS(WS_IMAGE_FUNCTIONS, IMG_)
 };
 
 const SdlImage* OpenSdlImage(std::string* error) {
-    return OpenLibraryOnce<SdlImage>(
-        WS_SDL_IMAGE_SONAME,
-        [](const SharedLibrary& library, SdlImage& api, std::string* why) {
-            return library.Bind(api.LoadSizedSVG_RW, "IMG_LoadSizedSVG_RW", why) &&
-                   library.Bind(api.LoadTyped_RW, "IMG_LoadTyped_RW", why) &&
-                   library.Bind(api.SavePNG, "IMG_SavePNG", why);
-        },
-        error);
+    return OpenLibraryOnce<SdlImage>(WS_SDL_IMAGE_SONAME, WS_BIND_LIBRARY(WS_IMAGE_FUNCTIONS, IMG_), error);
 }
 
 void SetError(std::string* error, const char* what) {

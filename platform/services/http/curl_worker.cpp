@@ -18,38 +18,34 @@ constexpr int kPollMilliseconds = 50;
 constexpr const char* kProtocols = "http,https";
 
 // The libcurl functions the worker calls, each named once: curl_name is curl().name.
-#define WS_CURL_FUNCTIONS(X) \
-    X(global_init)           \
-    X(multi_init)            \
-    X(multi_cleanup)         \
-    X(multi_wakeup)          \
-    X(multi_add_handle)      \
-    X(multi_remove_handle)   \
-    X(multi_perform)         \
-    X(multi_info_read)       \
-    X(multi_poll)            \
-    X(easy_init)             \
-    X(easy_cleanup)          \
-    X(easy_setopt)           \
-    X(easy_getinfo)          \
-    X(easy_strerror)
+#define WS_CURL_FUNCTIONS(X, P) \
+    X(P, global_init)           \
+    X(P, multi_init)            \
+    X(P, multi_cleanup)         \
+    X(P, multi_wakeup)          \
+    X(P, multi_add_handle)      \
+    X(P, multi_remove_handle)   \
+    X(P, multi_perform)         \
+    X(P, multi_info_read)       \
+    X(P, multi_poll)            \
+    X(P, easy_init)             \
+    X(P, easy_cleanup)          \
+    X(P, easy_setopt)           \
+    X(P, easy_getinfo)          \
+    X(P, easy_strerror)
 
 struct Curl {
-#define WS_DECLARE(name) decltype(&curl_##name) name = nullptr;
-    WS_CURL_FUNCTIONS(WS_DECLARE)
-#undef WS_DECLARE
+    WS_LIBRARY_FUNCTIONS(WS_CURL_FUNCTIONS, curl_)
 };
 
 // Opened, and started for the whole process, with the first worker.
 const Curl* OpenCurl(std::string* error) {
     return OpenLibraryOnce<Curl>(
         WS_CURL_SONAME,
-        [](const SharedLibrary& library, Curl& api, std::string* why) {
-#define WS_BIND(name) &&library.Bind(api.name, "curl_" #name, why)
-            if (!(true WS_CURL_FUNCTIONS(WS_BIND))) return false;
-#undef WS_BIND
-            if (api.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) return true;
-            *why = "libcurl did not start";
+        [](const SharedLibrary& opened, Curl& functions, std::string* problem) {
+            if (!WS_BIND_LIBRARY(WS_CURL_FUNCTIONS, curl_)(opened, functions, problem)) return false;
+            if (functions.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) return true;
+            *problem = "libcurl did not start";
             return false;
         },
         error);
