@@ -141,7 +141,9 @@ const Texture* PictureTexture::Get(DrawContext& ctx, const std::string& path, Ve
             outgrownFor_ = crop;
             ++outgrown_;
         }
-    } else if (exact && steady_ >= kSteadyFrames && have != wanted) {
+    } else if (exact && steady_ >= kSteadyFrames && have != wanted && (!animated || GrowthAhead(*animated) <= 1)) {
+        // Held still at a size of its own; a pulse resting at a turn, with growth still ahead,
+        // keeps the raster of its largest size rather than making one at each turn.
         ask = wanted;
         askCrop = crop;
     } else if (!exact && steady_ >= kSteadyFrames && have.width > 2 * wanted.width && have.height > 2 * wanted.height) {

@@ -108,6 +108,16 @@ TEST_F(ImageLibraryTest, AScaleInIsRasterisedOnceAtTheSizeItGrowsTo) {
     EXPECT_EQ(fx.images->stats().rasterised, 1);
 }
 
+TEST_F(ImageLibraryTest, APulseForeverIsNotRasterisedAgainAtEachTurn) {
+    // A play button breathing in and out: it rests for a few frames at each turn of the pulse.
+    GameObject& pulse = fx.tw.Create("pulse");
+    fx.Sprite("play", "food/carrot.svg", 2, &pulse);
+    fx.tw->tweens().Scale(pulse, {1.1f, 1.1f, 1}, 0.6f).Loops(-1, LoopType::Yoyo);
+    for (int i = 0; i < 240; ++i) fx.Frame();
+    EXPECT_LE(fx.images->stats().rasterised, 2);
+    EXPECT_GE(DrawnTexture()->size().width, 158);  // the largest size it is drawn at, 144 × 1.1
+}
+
 TEST_F(ImageLibraryTest, CachesInMemoryAndOnDiskByContentAndSize) {
     fx.Sprite("a", "food/carrot.svg", 2);
     fx.Sprite("b", "food/carrot.svg", 2);
