@@ -17,7 +17,6 @@
 // covers the game takes it), and real time goes on: a wait given in real seconds that ran out
 // during the pause ends on the first frame after it.
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>

@@ -101,7 +101,7 @@ Fonts::Face* Fonts::FaceOf(std::string_view font, int pixelSize) {
 void Fonts::SceneStarted() {
     // Faces the scene before did not draw with (a size a pulse passed through, a scene's title)
     // go with their atlas pages; they are made again if wanted.
-    std::erase_if(faces_, [&](const auto& f) { return f.second->epoch != epoch_; });
+    DropFacesNotDrawnThisScene();
     ++epoch_;
     sceneFrames_ = 0;
     settled_ = false;
@@ -111,6 +111,10 @@ void Fonts::FrameDrawn() {
     constexpr int kFirstFrames = 90;  // a second and a half, as for pictures
     if (settled_ || ++sceneFrames_ < kFirstFrames) return;
     settled_ = true;
+    DropFacesNotDrawnThisScene();
+}
+
+void Fonts::DropFacesNotDrawnThisScene() {
     std::erase_if(faces_, [&](const auto& f) { return f.second->epoch != epoch_; });
 }
 

@@ -111,6 +111,7 @@ private:
         bool operator()(const A& a, const B& b) const { return View(a) < View(b); }
     };
     Face* FaceOf(std::string_view font, int pixelSize);
+    void DropFacesNotDrawnThisScene();  // with their atlas pages
     const Glyph* GlyphOf(Renderer* renderer, Face& face, char32_t codepoint);
     Vec2 MeasureDecoded(Face& face, const std::u32string& text);
 

@@ -106,7 +106,7 @@ void CurlWorker::Submit(HttpJob job) {
     {
         std::lock_guard lock(mutex_);
         if (!unusable_.empty()) {
-            Post(job.completer, {.failure = HttpFailure::Connection, .error = "no HTTP: " + unusable_});
+            Post(job.completer, {.failure = HttpFailure::Connection, .error = unusable_});
             return;
         }
         queued_.push_back(std::move(job));
@@ -123,8 +123,8 @@ bool CurlWorker::OpenOnThread() {
     std::lock_guard lock(mutex_);
     multi_ = multi;
     if (multi) return true;
-    unusable_ = why;
-    for (HttpJob& job : queued_) Post(job.completer, {.failure = HttpFailure::Connection, .error = "no HTTP: " + why});
+    unusable_ = "no HTTP: " + why;
+    for (HttpJob& job : queued_) Post(job.completer, {.failure = HttpFailure::Connection, .error = unusable_});
     queued_.clear();
     return false;
 }

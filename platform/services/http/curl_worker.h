@@ -55,7 +55,7 @@ private:
 
     std::mutex mutex_;
     CURLM* multi_ = nullptr;       // guarded by mutex_ until the thread has set it
-    std::string unusable_;         // guarded by mutex_: why libcurl could not be used
+    std::string unusable_;         // guarded by mutex_: what every job fails with when libcurl cannot be used
     std::vector<HttpJob> queued_;  // guarded by mutex_
     bool stopping_ = false;        // guarded by mutex_
 
